@@ -1,0 +1,19 @@
+#include "platform/headless/headless_desktop.h"
+
+namespace varnet {
+
+int HeadlessHotKeys::grab(uint32_t id, uint32_t keyCode, uint32_t modifiers) {
+    const auto combo = std::make_pair(keyCode, modifiers);
+    if (takenByOthers.count(combo))
+        return 1; // what the X server answers for a grab another client holds (BadAccess)
+    m_grabs[id] = combo;
+    return 0;
+}
+
+void HeadlessHotKeys::press(uint32_t keyCode, uint32_t modifiers) {
+    for (const auto& [id, combo] : m_grabs)
+        if (combo == std::make_pair(keyCode, modifiers) && onPressed)
+            onPressed(id);
+}
+
+} // namespace varnet

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/pasteboard.h"
+
+namespace varnet {
+
+// A clipboard held in memory, for tests and for running without a display.
+class MemoryPasteboard : public Pasteboard {
+public:
+    long long changeCount() const override { return m_changeCount; }
+    QStringList types() const override;
+    std::optional<QByteArray> data(const QString& type) const override;
+    long long writeItem(const std::vector<Representation>& representations) override;
+
+    // What another application's copy does: new content and a new change count.
+    void simulateCopy(const std::vector<Representation>& representations);
+    // A change of owner without readable content.
+    void simulateClear();
+
+private:
+    long long m_changeCount = 0;
+    std::vector<Representation> m_item;
+};
+
+} // namespace varnet
