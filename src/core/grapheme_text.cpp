@@ -1,0 +1,90 @@
+#include "core/grapheme_text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace varnet::graphemeText {
+
+namespace {
+
+// Calls visit(start, end) for each cluster until it returns false.
+template <typename Visit> void forEachCluster(const QString& text, Visit&& visit) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = text.size();
+        if (!visit(start, end))
+            return;
+        start = end;
+    }
+}
+
+// A cluster is a letter when its base character is one; marks that follow keep it a letter.
+bool isLetterCluster(const QString& text, qsizetype start) {
+    char32_t base = text.at(start).unicode();
+    if (QChar::isHighSurrogate(base) && start + 1 < text.size() &&
+        text.at(start + 1).isLowSurrogate())
+        base = QChar::surrogateToUcs4(text.at(start), text.at(start + 1));
+    return QChar::isLetter(base);
+}
+
+bool isTrimmedSpace(QChar character) {
+    return character == u'\t' || character.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+QStringList clusters(const QString& text) {
+    QStringList result;
+    forEachCluster(text, [&](qsizetype start, qsizetype end) {
+        result.append(text.mid(start, end - start));
+        return true;
+    });
+    return result;
+}
+
+qsizetype length(const QString& text) {
+    qsizetype count = 0;
+    forEachCluster(text, [&](qsizetype, qsizetype) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+QString prefix(const QString& text, qsizetype count) {
+    qsizetype taken = 0;
+    qsizetype cut = 0;
+    forEachCluster(text, [&](qsizetype, qsizetype end) {
+        if (taken == count)
+            return false;
+        ++taken;
+        cut = end;
+        return true;
+    });
+    return text.left(cut);
+}
+
+bool hasLetterRun(const QString& text, int runLength) {
+    int run = 0;
+    bool found = runLength <= 0;
+    forEachCluster(text, [&](qsizetype start, qsizetype) {
+        run = isLetterCluster(text, start) ? run + 1 : 0;
+        found = run >= runLength;
+        return !found;
+    });
+    return found;
+}
+
+QString trimSpaces(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isTrimmedSpace(text.at(start)))
+        ++start;
+    while (end > start && isTrimmedSpace(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace varnet::graphemeText
