@@ -1,6 +1,5 @@
 #include "core/stored_date.h"
 
-
 namespace varnet::storedDate {
 
 namespace {

@@ -22,8 +22,8 @@ QString supportDirectory() {
     if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir())
         throw Error(QStringLiteral("The folder “%1” could not be created.").arg(dir));
     // History is private to the user.
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;
 }
 

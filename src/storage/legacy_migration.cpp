@@ -23,8 +23,8 @@ void moveSupportDirectory(const QString& base) {
     const fs::path oldPath = fs::path(QDir(base).filePath(kFormerBundleIdentifier).toStdString());
     const fs::path newPath = fs::path(QDir(base).filePath(kBundleIdentifier).toStdString());
     std::error_code ec;
-    const bool oldExists = fs::symlink_status(oldPath, ec).type() != fs::file_type::not_found &&
-                           !ec;
+    const bool oldExists =
+        fs::symlink_status(oldPath, ec).type() != fs::file_type::not_found && !ec;
     const bool newExists = fs::symlink_status(newPath, ec).type() != fs::file_type::not_found;
     if (!oldExists || newExists)
         return;
