@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The keys a shortcut can name, in the stored key-code encoding (the ANSI layout's virtual key
+// codes: V = 9), with their display names, menu keys, X keysyms and Qt keys.
+namespace varnet::keyTable {
+
+// "A"…"Z", "0"…"9", or a special key's name ("↩", "Space", …); nothing for other codes.
+std::optional<QString> keyName(uint32_t keyCode);
+// The menu key: lower-case letters and digits, or a special key's control character.
+std::optional<QString> menuKey(uint32_t keyCode);
+// The X keysym that stands for the key (letters in lower case); also F1…F12.
+std::optional<uint32_t> keysym(uint32_t keyCode);
+// The stored key code for a Qt key (Qt::Key_V → 9); nothing for keys without one.
+std::optional<uint32_t> keyCodeForQtKey(int qtKey);
+
+} // namespace varnet::keyTable

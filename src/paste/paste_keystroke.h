@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace varnet {
+
+// The keystroke that pastes into the target application.
+enum class PasteKeystroke {
+    commandV,      // the ordinary paste (Ctrl+V on this desktop)
+    controlV,      // a bare Ctrl+V: how a terminal emulator takes an image
+    controlShiftV, // how a terminal emulator pastes text
+};
+
+namespace pasteKeystroke {
+
+// "⌘V", "⌃V" or "⌃⇧V", as the paste log names it.
+inline QString displayName(PasteKeystroke keystroke) {
+    switch (keystroke) {
+    case PasteKeystroke::controlV:
+        return QStringLiteral("⌃V");
+    case PasteKeystroke::controlShiftV:
+        return QStringLiteral("⌃⇧V");
+    case PasteKeystroke::commandV:
+        break;
+    }
+    return QStringLiteral("⌘V");
+}
+
+} // namespace pasteKeystroke
+} // namespace varnet
