@@ -1,0 +1,93 @@
+#include "storage/database_connection.h"
+
+#include "core/error.h"
+
+#include <sqlite3.h>
+
+namespace varnet {
+
+DatabaseConnection::DatabaseConnection(const QString& path) {
+    const QByteArray file = path.toUtf8();
+    const int code =
+        sqlite3_open_v2(file.constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QString::fromUtf8(sqlite3_errstr(code));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw Error(
+            QStringLiteral("The history database %1 cannot be opened: %2").arg(path, message));
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    try {
+        execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // The first statement that reads the file: a file that is not a database fails here,
+        // before anything is written to it.
+        const auto mode = text(QStringLiteral("PRAGMA journal_mode = WAL"));
+        if (mode != QStringLiteral("wal"))
+            throw Error(QStringLiteral("write-ahead log unavailable"));
+        execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    } catch (const Error& error) {
+        for (sqlite3_stmt* statement : std::as_const(m_statements))
+            sqlite3_finalize(statement);
+        m_statements.clear();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw Error(QStringLiteral("The history database %1 cannot be opened: %2")
+                        .arg(path, error.description()));
+    }
+}
+
+DatabaseConnection::~DatabaseConnection() {
+    for (sqlite3_stmt* statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+Statement DatabaseConnection::prepare(const QString& sql, const std::vector<SqlValue>& arguments) {
+    sqlite3_stmt* statement = m_statements.value(sql);
+    if (!statement) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
+                               SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            fail();
+        m_statements.insert(sql, statement);
+    }
+    return Statement(statement, arguments);
+}
+
+void DatabaseConnection::execute(const QString& sql, const std::vector<SqlValue>& arguments) {
+    prepare(sql, arguments).run();
+}
+
+std::optional<int64_t> DatabaseConnection::integer(const QString& sql,
+                                                   const std::vector<SqlValue>& arguments) {
+    Statement statement = prepare(sql, arguments);
+    if (!statement.next() || statement.isNull(0))
+        return std::nullopt;
+    return statement.integer(0);
+}
+
+std::optional<QString> DatabaseConnection::text(const QString& sql,
+                                                const std::vector<SqlValue>& arguments) {
+    Statement statement = prepare(sql, arguments);
+    if (!statement.next() || statement.isNull(0))
+        return std::nullopt;
+    return statement.text(0);
+}
+
+int64_t DatabaseConnection::changes() const {
+    return sqlite3_changes64(m_db);
+}
+
+int64_t DatabaseConnection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void DatabaseConnection::fail() const {
+    throw Error(QStringLiteral("Database error: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+}
+
+} // namespace varnet

@@ -1,0 +1,92 @@
+#include "storage/history_records.h"
+
+#include "core/error.h"
+#include "core/stored_date.h"
+#include "storage/database_connection.h"
+
+namespace varnet::historyRecords {
+
+namespace {
+
+std::optional<QString> optionalText(const Statement& row, const char* name) {
+    const int column = row.column(name);
+    if (row.isNull(column))
+        return std::nullopt;
+    return row.text(column);
+}
+
+std::optional<int64_t> optionalInteger(const Statement& row, const char* name) {
+    const int column = row.column(name);
+    if (row.isNull(column))
+        return std::nullopt;
+    return row.integer(column);
+}
+
+QDateTime date(const QString& text) {
+    const auto decoded = storedDate::decode(text);
+    if (!decoded)
+        throw Error(QStringLiteral("The stored date \"%1\" cannot be read.").arg(text));
+    return *decoded;
+}
+
+} // namespace
+
+HistoryItem decodeItem(const Statement& row) {
+    HistoryItem item;
+    item.id = row.integer(row.column("id"));
+    item.contentHash = row.text(row.column("contentHash"));
+    item.createdAt = date(row.text(row.column("createdAt")));
+    item.sourceBundleID = optionalText(row, "sourceBundleID");
+    item.primaryType = row.text(row.column("primaryType"));
+    const QString kindText = row.text(row.column("kind"));
+    const auto kind = itemKind::fromRawValue(kindText);
+    if (!kind)
+        throw Error(QStringLiteral("The stored item kind \"%1\" is unknown.").arg(kindText));
+    item.kind = *kind;
+    item.previewText = optionalText(row, "previewText");
+    item.thumbnailDigest = optionalText(row, "thumbnailDigest");
+    item.pixelWidth = optionalInteger(row, "pixelWidth");
+    item.pixelHeight = optionalInteger(row, "pixelHeight");
+    item.totalBytes = row.integer(row.column("totalBytes"));
+    const int64_t ocrRaw = row.integer(row.column("ocrState"));
+    const auto ocr = ocrStateFromRawValue(ocrRaw);
+    if (!ocr)
+        throw Error(QStringLiteral("The stored recognition state %1 is unknown.").arg(ocrRaw));
+    item.ocrState = *ocr;
+    if (const auto pinned = optionalText(row, "pinnedAt"))
+        item.pinnedAt = date(*pinned);
+    return item;
+}
+
+HistoryAsset decodeAsset(const Statement& row) {
+    HistoryAsset asset;
+    asset.id = row.integer(row.column("id"));
+    asset.itemId = row.integer(row.column("itemId"));
+    asset.ordinal = row.integer(row.column("ordinal"));
+    asset.type = row.text(row.column("type"));
+    asset.digest = row.text(row.column("digest"));
+    asset.byteCount = row.integer(row.column("byteCount"));
+    return asset;
+}
+
+void insert(DatabaseConnection& db, HistoryItem& item) {
+    db.execute(QStringLiteral("INSERT INTO item (contentHash, createdAt, sourceBundleID, "
+                              "primaryType, kind, previewText, thumbnailDigest, pixelWidth, "
+                              "pixelHeight, totalBytes, ocrState, pinnedAt) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {item.contentHash, item.createdAt, sqlValue::from(item.sourceBundleID),
+                item.primaryType, itemKind::rawValue(item.kind), sqlValue::from(item.previewText),
+                sqlValue::from(item.thumbnailDigest), sqlValue::from(item.pixelWidth),
+                sqlValue::from(item.pixelHeight), item.totalBytes,
+                static_cast<int64_t>(item.ocrState), sqlValue::from(item.pinnedAt)});
+    item.id = db.lastInsertRowId();
+}
+
+void insert(DatabaseConnection& db, HistoryAsset& asset) {
+    db.execute(QStringLiteral("INSERT INTO asset (itemId, ordinal, type, digest, byteCount) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {asset.itemId, asset.ordinal, asset.type, asset.digest, asset.byteCount});
+    asset.id = db.lastInsertRowId();
+}
+
+} // namespace varnet::historyRecords

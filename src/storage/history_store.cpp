@@ -1,0 +1,106 @@
+#include "storage/history_store.h"
+
+#include "core/stored_date.h"
+#include "storage/blob_store.h"
+#include "storage/database_pool.h"
+#include "storage/history_migrations.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace varnet {
+
+namespace {
+// Enough for every reader connection plus queued writes without starving the readers.
+constexpr int kWorkerThreads = 8;
+} // namespace
+
+HistoryStore::HistoryStore(const QString& databasePath, BlobStore& blobs)
+    : m_blobs(blobs), m_pool(std::make_unique<DatabasePool>(databasePath)) {
+    migrator::migrate(*m_pool, historyMigrations::all());
+    m_workers.setMaxThreadCount(kWorkerThreads);
+}
+
+HistoryStore::~HistoryStore() {
+    m_workers.waitForDone();
+}
+
+template <typename Function> auto HistoryStore::runAsync(Function&& function) {
+    return QtConcurrent::run(&m_workers, std::forward<Function>(function));
+}
+
+void HistoryStore::bump(DatabaseConnection& db, int64_t itemId) {
+    const auto latest = db.text(QStringLiteral("SELECT MAX(createdAt) FROM item"));
+    db.execute(QStringLiteral("UPDATE item SET createdAt = ? WHERE id = ?"),
+               {storedDate::laterOfNowAnd(latest), itemId});
+}
+
+QFuture<IngestResult> HistoryStore::ingest(const PasteboardSnapshot& snapshot) {
+    return runAsync([this, snapshot] { return ingestSync(snapshot); });
+}
+
+QFuture<std::vector<HistoryItem>> HistoryStore::recent(int64_t limit) {
+    return runAsync([this, limit] { return recentSync(limit); });
+}
+
+QFuture<std::vector<HistoryItem>> HistoryStore::search(const QString& query, int64_t limit) {
+    return runAsync([this, query, limit] { return searchSync(query, limit); });
+}
+
+QFuture<int64_t> HistoryStore::count() {
+    return runAsync([this] { return countSync(); });
+}
+
+QFuture<int64_t> HistoryStore::totalBytes() {
+    return runAsync([this] { return totalBytesSync(); });
+}
+
+QFuture<std::vector<HistoryAsset>> HistoryStore::assets(int64_t itemId) {
+    return runAsync([this, itemId] { return assetsSync(itemId); });
+}
+
+QFuture<std::vector<PasteboardSnapshot::Asset>> HistoryStore::payload(int64_t itemId) {
+    return runAsync([this, itemId] { return payloadSync(itemId); });
+}
+
+QFuture<void> HistoryStore::touchItem(int64_t itemId) {
+    return runAsync([this, itemId] { touchItemSync(itemId); });
+}
+
+QFuture<std::optional<HistoryItem>> HistoryStore::nextPendingOCR() {
+    return runAsync([this] { return nextPendingOCRSync(); });
+}
+
+QFuture<void> HistoryStore::setOCRText(const std::optional<QString>& text,
+                                       const std::optional<QString>& title, int64_t itemId) {
+    return runAsync([this, text, title, itemId] { setOCRTextSync(text, title, itemId); });
+}
+
+QFuture<void> HistoryStore::markOCRFailed(int64_t itemId) {
+    return runAsync([this, itemId] { markOCRFailedSync(itemId); });
+}
+
+QFuture<int64_t> HistoryStore::reindexTruncatedText() {
+    return runAsync([this] { return reindexTruncatedTextSync(); });
+}
+
+QFuture<PruneResult> HistoryStore::prune(const RetentionPolicy& policy) {
+    return runAsync([this, policy] { return pruneSync(policy); });
+}
+
+QFuture<QSet<QString>> HistoryStore::liveDigests() {
+    return runAsync([this] { return liveDigestsSync(); });
+}
+
+QFuture<void> HistoryStore::setPinned(bool pinned, int64_t itemId) {
+    return runAsync([this, pinned, itemId] { setPinnedSync(pinned, itemId); });
+}
+
+QFuture<void> HistoryStore::deleteItem(int64_t itemId) {
+    return runAsync([this, itemId] { deleteItemSync(itemId); });
+}
+
+QFuture<void> HistoryStore::deleteAll(bool includingPinned) {
+    return runAsync([this, includingPinned] { deleteAllSync(includingPinned); });
+}
+
+} // namespace varnet

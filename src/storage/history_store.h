@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/history_asset.h"
+#include "core/history_item.h"
+#include "core/pasteboard_snapshot.h"
+#include "core/prune_result.h"
+#include "storage/blob_store.h"
+#include "storage/ingest_result.h"
+#include "storage/retention_policy.h"
+
+#include <QFuture>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <vector>
+
+namespace varnet {
+
+class DatabasePool;
+class DatabaseConnection;
+
+// The history database: items, their stored representations and the full-text index, kept
+// beside a BlobStore. Every operation has an asynchronous form (a QFuture whose work runs on
+// the store's own threads; continue with .then(context, …)) and a synchronous ...Sync form
+// for tests and for callers already off the main thread. Failures throw varnet::Error.
+class HistoryStore {
+public:
+    // Opens (creating when missing) and migrates the database file. Throws Error when the file
+    // cannot be opened, is not a database, or a migration fails.
+    HistoryStore(const QString& databasePath, BlobStore& blobs);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    BlobStore& blobs() const { return m_blobs; }
+
+    // Ingest.
+    QFuture<IngestResult> ingest(const PasteboardSnapshot& snapshot);
+    IngestResult ingestSync(const PasteboardSnapshot& snapshot);
+
+    // Queries; every list is in history order (pinned first by pin time, then newest first).
+    QFuture<std::vector<HistoryItem>> recent(int64_t limit);
+    std::vector<HistoryItem> recentSync(int64_t limit);
+    QFuture<std::vector<HistoryItem>> search(const QString& query, int64_t limit);
+    std::vector<HistoryItem> searchSync(const QString& query, int64_t limit);
+    QFuture<int64_t> count();
+    int64_t countSync();
+    QFuture<int64_t> totalBytes();
+    int64_t totalBytesSync();
+    QFuture<std::vector<HistoryAsset>> assets(int64_t itemId);
+    std::vector<HistoryAsset> assetsSync(int64_t itemId);
+    // The stored representations' bytes; throws BlobNotFound when a blob file is missing.
+    QFuture<std::vector<PasteboardSnapshot::Asset>> payload(int64_t itemId);
+    std::vector<PasteboardSnapshot::Asset> payloadSync(int64_t itemId);
+    // Moves the item to the top (the user picked it).
+    QFuture<void> touchItem(int64_t itemId);
+    void touchItemSync(int64_t itemId);
+
+    // Text-recognition bookkeeping.
+    QFuture<std::optional<HistoryItem>> nextPendingOCR();
+    std::optional<HistoryItem> nextPendingOCRSync();
+    QFuture<void> setOCRText(const std::optional<QString>& text,
+                             const std::optional<QString>& title, int64_t itemId);
+    void setOCRTextSync(const std::optional<QString>& text, const std::optional<QString>& title,
+                        int64_t itemId);
+    QFuture<void> markOCRFailed(int64_t itemId);
+    void markOCRFailedSync(int64_t itemId);
+    // Rewrites full-text rows that were cut to the preview; returns how many were repaired.
+    QFuture<int64_t> reindexTruncatedText();
+    int64_t reindexTruncatedTextSync();
+
+    // Pruning, pinning and deletion.
+    QFuture<PruneResult> prune(const RetentionPolicy& policy);
+    PruneResult pruneSync(const RetentionPolicy& policy);
+    QFuture<QSet<QString>> liveDigests();
+    QSet<QString> liveDigestsSync();
+    QFuture<void> setPinned(bool pinned, int64_t itemId);
+    void setPinnedSync(bool pinned, int64_t itemId);
+    QFuture<void> deleteItem(int64_t itemId);
+    void deleteItemSync(int64_t itemId);
+    QFuture<void> deleteAll(bool includingPinned);
+    void deleteAllSync(bool includingPinned);
+
+private:
+    template <typename Function> auto runAsync(Function&& function);
+
+    void bump(DatabaseConnection& db, int64_t itemId);
+    std::vector<PasteboardSnapshot::Asset> readPayload(const std::vector<HistoryAsset>& rows);
+    void removeOrphanedSearchRows();
+    BlobStore::SweepResult sweepUnreferenced();
+
+    BlobStore& m_blobs;
+    std::unique_ptr<DatabasePool> m_pool;
+    // Ingests hold it shared from their first blob write until their rows are committed; the
+    // removals of prune, clear and delete hold it exclusively from reading what is referenced
+    // until the files are gone, so they never take a blob of an unfinished ingest.
+    std::shared_mutex m_blobRemovalGate;
+    // Runs the asynchronous forms; the database units themselves run on the pool's threads.
+    QThreadPool m_workers;
+};
+
+} // namespace varnet

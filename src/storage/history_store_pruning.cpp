@@ -1,0 +1,131 @@
+#include "storage/history_store.h"
+
+#include "core/logging.h"
+#include "core/stored_date.h"
+#include "storage/blob_store.h"
+#include "storage/database_pool.h"
+
+namespace varnet {
+
+PruneResult HistoryStore::pruneSync(const RetentionPolicy& policy) {
+    PruneResult result;
+    result.itemsDeleted = m_pool->write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("DELETE FROM item WHERE id IN (\n"
+                                  "    SELECT id FROM item WHERE pinnedAt IS NULL\n"
+                                  "    ORDER BY createdAt DESC LIMIT -1 OFFSET ?\n"
+                                  ")"),
+                   {policy.maxItems});
+        int64_t deleted = db.changes();
+        std::vector<SqlValue> ids;
+        Statement rows =
+            db.prepare(QStringLiteral("SELECT id FROM (\n"
+                                      "    SELECT id, SUM(totalBytes) OVER (\n"
+                                      "        ORDER BY createdAt DESC\n"
+                                      "        ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW\n"
+                                      "    ) AS running\n"
+                                      "    FROM item WHERE pinnedAt IS NULL\n"
+                                      ") WHERE running > ?"),
+                       {policy.maxBytes});
+        while (rows.next())
+            ids.emplace_back(rows.integer(0));
+        if (!ids.empty()) {
+            QStringList marks;
+            marks.fill(QStringLiteral("?"), static_cast<qsizetype>(ids.size()));
+            db.execute(QStringLiteral("DELETE FROM item WHERE id IN (%1)")
+                           .arg(marks.join(QLatin1Char(','))),
+                       ids);
+            deleted += db.changes();
+        }
+        return deleted;
+    });
+    removeOrphanedSearchRows();
+    const BlobStore::SweepResult swept = sweepUnreferenced();
+    result.blobsRemoved = swept.removed;
+    result.bytesFreed = swept.bytesFreed;
+    if (result.itemsDeleted > 0 || result.blobsRemoved > 0)
+        qCInfo(log::store, "pruned %ld item(s), %ld blob(s), %ld bytes", long(result.itemsDeleted),
+               long(result.blobsRemoved), long(result.bytesFreed));
+    return result;
+}
+
+void HistoryStore::removeOrphanedSearchRows() {
+    m_pool->write([](DatabaseConnection& db) {
+        db.execute(
+            QStringLiteral("DELETE FROM itemSearch\nWHERE itemId NOT IN (SELECT id FROM item)"));
+    });
+}
+
+BlobStore::SweepResult HistoryStore::sweepUnreferenced() {
+    // No ingest is between its blob writes and its commit while this is held.
+    std::unique_lock gate(m_blobRemovalGate);
+    return m_blobs.sweep(liveDigestsSync());
+}
+
+QSet<QString> HistoryStore::liveDigestsSync() {
+    return m_pool->read([](DatabaseConnection& db) {
+        QSet<QString> live;
+        for (const QString& sql :
+             {QStringLiteral("SELECT digest FROM asset"),
+              QStringLiteral(
+                  "SELECT thumbnailDigest FROM item WHERE thumbnailDigest IS NOT NULL")}) {
+            Statement rows = db.prepare(sql);
+            while (rows.next())
+                if (const auto digest = BlobDigest::fromHex(rows.text(0)))
+                    live.insert(digest->hex);
+        }
+        return live;
+    });
+}
+
+void HistoryStore::setPinnedSync(bool pinned, int64_t itemId) {
+    m_pool->write([&](DatabaseConnection& db) {
+        if (!pinned) {
+            db.execute(QStringLiteral("UPDATE item SET pinnedAt = NULL WHERE id = ?"), {itemId});
+            return;
+        }
+        const auto latest = db.text(QStringLiteral("SELECT MAX(pinnedAt) FROM item"));
+        db.execute(QStringLiteral("UPDATE item SET pinnedAt = COALESCE(pinnedAt, ?) WHERE id = ?"),
+                   {storedDate::laterOfNowAnd(latest), itemId});
+    });
+}
+
+void HistoryStore::deleteItemSync(int64_t itemId) {
+    std::unique_lock gate(m_blobRemovalGate);
+    const std::vector<BlobDigest> orphans = m_pool->write([&](DatabaseConnection& db) {
+        QStringList candidates;
+        Statement rows =
+            db.prepare(QStringLiteral("SELECT digest FROM asset WHERE itemId = ?"), {itemId});
+        while (rows.next())
+            candidates.append(rows.text(0));
+        if (const auto thumbnail =
+                db.text(QStringLiteral("SELECT thumbnailDigest FROM item WHERE id = ?"), {itemId}))
+            candidates.append(*thumbnail);
+        db.execute(QStringLiteral("DELETE FROM item WHERE id = ?"), {itemId});
+        db.execute(QStringLiteral("DELETE FROM itemSearch WHERE itemId = ?"), {itemId});
+        std::vector<BlobDigest> result;
+        for (const QString& candidate : candidates) {
+            const auto refs = db.integer(
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM asset WHERE digest = ?)\n"
+                               "     + (SELECT COUNT(*) FROM item WHERE thumbnailDigest = ?)"),
+                {candidate, candidate});
+            const auto digest = BlobDigest::fromHex(candidate);
+            if (refs.value_or(0) == 0 && digest)
+                result.push_back(*digest);
+        }
+        return result;
+    });
+    for (const BlobDigest& digest : orphans)
+        m_blobs.remove(digest);
+}
+
+void HistoryStore::deleteAllSync(bool includingPinned) {
+    m_pool->write([&](DatabaseConnection& db) {
+        db.execute(includingPinned ? QStringLiteral("DELETE FROM item")
+                                   : QStringLiteral("DELETE FROM item WHERE pinnedAt IS NULL"));
+        db.execute(
+            QStringLiteral("DELETE FROM itemSearch WHERE itemId NOT IN (SELECT id FROM item)"));
+    });
+    sweepUnreferenced();
+}
+
+} // namespace varnet

@@ -1,0 +1,197 @@
+#include "storage/history_store.h"
+
+#include "core/error.h"
+#include "core/logging.h"
+#include "core/pasteboard_types.h"
+#include "storage/blob_store.h"
+#include "storage/database_pool.h"
+#include "storage/fts_query.h"
+#include "storage/grapheme_text.h"
+#include "storage/history_records.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace varnet {
+
+namespace {
+
+constexpr qsizetype kPreviewLength = 200;
+constexpr qsizetype kFullTextLength = 500'000;
+const QString kHistoryOrder =
+    QStringLiteral("(item.pinnedAt IS NULL), item.pinnedAt ASC, item.createdAt DESC, item.id DESC");
+
+std::vector<HistoryItem> items(DatabaseConnection& db, const QString& sql,
+                               const std::vector<SqlValue>& arguments) {
+    std::vector<HistoryItem> result;
+    Statement rows = db.prepare(sql, arguments);
+    while (rows.next())
+        result.push_back(historyRecords::decodeItem(rows));
+    return result;
+}
+
+// The recognised text as one line: pieces between line breaks, empty ones dropped.
+QString firstLinePreview(const QString& text) {
+    static const QRegularExpression breaks(
+        QStringLiteral("\\r\\n|[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    const QStringList pieces = text.split(breaks, Qt::SkipEmptyParts);
+    return graphemeText::prefix(pieces.join(QLatin1Char(' ')), kPreviewLength);
+}
+
+} // namespace
+
+std::vector<HistoryItem> HistoryStore::recentSync(int64_t limit) {
+    return m_pool->read([&](DatabaseConnection& db) {
+        return items(
+            db, QStringLiteral("SELECT item.* FROM item ORDER BY %1 LIMIT ?").arg(kHistoryOrder),
+            {limit});
+    });
+}
+
+std::vector<HistoryItem> HistoryStore::searchSync(const QString& query, int64_t limit) {
+    const QString trimmed = graphemeText::trimmed(query);
+    if (trimmed.isEmpty())
+        return recentSync(limit);
+    const auto pattern = ftsQuery::prefixPattern(trimmed);
+    if (!pattern)
+        return {};
+    return m_pool->read([&](DatabaseConnection& db) {
+        return items(db,
+                     QStringLiteral("SELECT item.* FROM item\n"
+                                    "JOIN itemSearch ON itemSearch.itemId = item.id\n"
+                                    "WHERE itemSearch MATCH ?\n"
+                                    "ORDER BY %1\nLIMIT ?")
+                         .arg(kHistoryOrder),
+                     {*pattern, limit});
+    });
+}
+
+int64_t HistoryStore::countSync() {
+    return m_pool->read([](DatabaseConnection& db) {
+        return db.integer(QStringLiteral("SELECT COUNT(*) FROM item")).value_or(0);
+    });
+}
+
+int64_t HistoryStore::totalBytesSync() {
+    return m_pool->read([](DatabaseConnection& db) {
+        return db.integer(QStringLiteral("SELECT COALESCE(SUM(totalBytes), 0) FROM item"))
+            .value_or(0);
+    });
+}
+
+std::vector<HistoryAsset> HistoryStore::assetsSync(int64_t itemId) {
+    return m_pool->read([&](DatabaseConnection& db) {
+        std::vector<HistoryAsset> result;
+        Statement rows = db.prepare(
+            QStringLiteral("SELECT * FROM asset WHERE itemId = ? ORDER BY ordinal ASC"), {itemId});
+        while (rows.next())
+            result.push_back(historyRecords::decodeAsset(rows));
+        return result;
+    });
+}
+
+std::vector<PasteboardSnapshot::Asset> HistoryStore::payloadSync(int64_t itemId) {
+    return readPayload(assetsSync(itemId));
+}
+
+std::vector<PasteboardSnapshot::Asset>
+HistoryStore::readPayload(const std::vector<HistoryAsset>& rows) {
+    std::vector<PasteboardSnapshot::Asset> result;
+    for (const HistoryAsset& row : rows) {
+        const auto digest = BlobDigest::fromHex(row.digest);
+        if (!digest)
+            continue;
+        result.push_back({row.type, m_blobs.read(*digest)});
+    }
+    return result;
+}
+
+void HistoryStore::touchItemSync(int64_t itemId) {
+    m_pool->write([&](DatabaseConnection& db) { bump(db, itemId); });
+}
+
+std::optional<HistoryItem> HistoryStore::nextPendingOCRSync() {
+    return m_pool->read([](DatabaseConnection& db) -> std::optional<HistoryItem> {
+        auto found = items(db,
+                           QStringLiteral("SELECT * FROM item WHERE ocrState = ? "
+                                          "ORDER BY createdAt DESC LIMIT 1"),
+                           {static_cast<int64_t>(OCRState::pending)});
+        if (found.empty())
+            return std::nullopt;
+        return found.front();
+    });
+}
+
+void HistoryStore::setOCRTextSync(const std::optional<QString>& text,
+                                  const std::optional<QString>& title, int64_t itemId) {
+    std::optional<QString> ocr;
+    std::optional<QString> preview;
+    if (text) {
+        ocr = graphemeText::trimmed(*text);
+        if (ocr->isEmpty())
+            preview = std::nullopt;
+        else if (title)
+            preview = *title;
+        else
+            preview = firstLinePreview(*ocr);
+    }
+    m_pool->write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("UPDATE itemSearch SET ocrText = ? WHERE itemId = ?"),
+                   {sqlValue::from(ocr), itemId});
+        db.execute(QStringLiteral("UPDATE item SET ocrState = ?, previewText = ? WHERE id = ?"),
+                   {static_cast<int64_t>(OCRState::done), sqlValue::from(preview), itemId});
+    });
+}
+
+void HistoryStore::markOCRFailedSync(int64_t itemId) {
+    m_pool->write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("UPDATE item SET ocrState = ? WHERE id = ?"),
+                   {static_cast<int64_t>(OCRState::none), itemId});
+    });
+}
+
+int64_t HistoryStore::reindexTruncatedTextSync() {
+    const std::vector<int64_t> ids = m_pool->read([](DatabaseConnection& db) {
+        std::vector<int64_t> result;
+        Statement rows =
+            db.prepare(QStringLiteral("SELECT item.id FROM item\n"
+                                      "JOIN itemSearch ON itemSearch.itemId = item.id\n"
+                                      "WHERE item.kind != 'image'\n"
+                                      "  AND length(item.previewText) = ?\n"
+                                      "  AND length(itemSearch.previewText) <= ?"),
+                       {int64_t(kPreviewLength), int64_t(kPreviewLength)});
+        while (rows.next())
+            result.push_back(rows.integer(0));
+        return result;
+    });
+    int64_t repaired = 0;
+    for (const int64_t id : ids) {
+        std::vector<PasteboardSnapshot::Asset> payload;
+        try {
+            payload = payloadSync(id);
+        } catch (const Error&) {
+            continue;
+        }
+        const auto plain = std::find_if(payload.begin(), payload.end(), [](const auto& asset) {
+            return asset.type == pasteboardType::string;
+        });
+        if (plain == payload.end())
+            continue;
+        const auto decoded = graphemeText::decodeUtf8(plain->data);
+        if (!decoded)
+            continue;
+        const QString full = graphemeText::trimmed(*decoded);
+        if (graphemeText::prefix(full, kPreviewLength) == full)
+            continue;
+        m_pool->write([&](DatabaseConnection& db) {
+            db.execute(QStringLiteral("UPDATE itemSearch SET previewText = ? WHERE itemId = ?"),
+                       {graphemeText::prefix(full, kFullTextLength), id});
+        });
+        ++repaired;
+    }
+    if (repaired > 0)
+        qCInfo(log::store, "re-indexed full text of %ld item(s)", long(repaired));
+    return repaired;
+}
+
+} // namespace varnet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace varnet {
+
+class DatabaseConnection;
+class DatabasePool;
+
+// A named schema change; applied once, in order, and recorded in the ledger.
+struct Migration {
+    QString identifier;
+    std::function<void(DatabaseConnection&)> steps;
+};
+
+namespace migrator {
+
+// Runs every migration whose identifier is not yet in the ledger, each in its own write
+// transaction with foreign keys suspended and checked at its end. Throws the first failure;
+// migrations committed before it stay applied.
+void migrate(DatabasePool& pool, const std::vector<Migration>& migrations);
+// The identifiers in the ledger, in the order they were applied.
+std::vector<QString> applied(DatabaseConnection& db);
+
+} // namespace migrator
+} // namespace varnet
