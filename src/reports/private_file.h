@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Files of the report package are private to the user: folders 0700, files 0600, written to a
+// temporary name and moved into place.
+namespace varnet::privateFile {
+
+// Creates the folder with its intermediate folders when missing; false when it is not a folder.
+bool ensureFolder(const QString& path);
+// Writes the bytes atomically as a 0600 file; false on any failure (nothing half-written).
+bool write(const QString& path, const QByteArray& data);
+// The file's bytes, or nothing when it cannot be read.
+std::optional<QByteArray> read(const QString& path);
+
+} // namespace varnet::privateFile

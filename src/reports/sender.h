@@ -1,0 +1,43 @@
+#pragma once
+
+#include "reports/config.h"
+#include "reports/outgoing_report.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QNetworkReply>
+#include <chrono>
+
+namespace varnet {
+
+// Uploads a report as one signed multipart POST to the configured endpoint and keeps reports
+// that meet an unavailable network in the outbox, to be sent again at the next start.
+class Sender {
+public:
+    explicit Sender(Config config) : config(std::move(config)) {}
+
+    Config config;
+    // How long an upload may take before it counts as timed out.
+    std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+
+    // The reference the endpoint gave (possibly empty). Fails with ReportFailure (refused,
+    // notConfigured, offline: the report is then in the outbox) or with TransportError.
+    // Runs on the calling thread's event loop.
+    QFuture<QString> send(const OutgoingReport& report) const;
+    // Sends every report in the outbox; stops at the first that finds the network unavailable.
+    // Never fails.
+    QFuture<void> sendWaiting() const;
+
+    static QByteArray multipart(const OutgoingReport& report, const QString& boundary);
+    // "t=<unix seconds>,v1=<hex HMAC-SHA-256 of "<t>.<hex SHA-256 of body>">".
+    static QByteArray signature(const QByteArray& body, const QString& key, const QDateTime& now);
+    // The outbox folder inside Config::folder(), created on every read.
+    static QString outbox();
+    // The transport failures that mean the machine cannot reach the endpoint right now.
+    static bool isOffline(QNetworkReply::NetworkError error);
+
+private:
+    void keepForLater(const OutgoingReport& report) const;
+};
+
+} // namespace varnet
