@@ -19,14 +19,17 @@ void startVips() {
     std::call_once(once, [] { VIPS_INIT("varnet"); });
 }
 
+bool isJpeg(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xD8\xFF");
+}
+
 QSize boundedSize(QSize size, int maxPixelSize) {
     if (size.width() <= maxPixelSize && size.height() <= maxPixelSize)
         return size;
     return size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-// Qt reads the common formats fastest and scales JPEG while decoding. Truncated data is
-// refused rather than shown half grey.
+// Qt reads PNG and the other common formats quickly; it refuses truncated PNG data.
 std::optional<QImage> decodeWithQt(const QByteArray& bytes, int maxPixelSize, QSize& source) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -139,7 +142,11 @@ std::optional<QByteArray> encode(const QImage& image) {
 
 std::optional<Output> generate(const QByteArray& bytes, int maxPixelSize) {
     QSize source;
-    std::optional<QImage> image = decodeWithQt(bytes, maxPixelSize, source);
+    std::optional<QImage> image;
+    // Qt's JPEG reader fills a cut-off file with grey and reports success; libvips refuses it
+    // and shrinks while decoding.
+    if (!isJpeg(bytes))
+        image = decodeWithQt(bytes, maxPixelSize, source);
     if (!image)
         image = decodeWithVips(bytes, maxPixelSize, source);
     if (!image || source.width() <= 0 || source.height() <= 0)
