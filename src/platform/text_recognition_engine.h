@@ -8,17 +8,25 @@
 
 namespace varnet {
 
-// On-device text recognition, line by line.
+// On-device text recognition, line by line. One engine recognises one image at a time; it may
+// hold large models while it exists, so owners keep it only while they have work for it.
 class TextRecognitionEngine {
 public:
     struct Line {
+        // The line's best reading.
         QString text;
-        double confidence = 0; // 0…1
-        QRectF box;            // normalised to the image, origin top-left
+        // 0…1.
+        double confidence = 0;
+        // Normalised to the image (0…1), origin at the top-left corner, y downwards.
+        QRectF box;
     };
     virtual ~TextRecognitionEngine() = default;
+    // Language identifiers the engine has data for ("en", "zh-Hans", …).
     virtual QStringList supportedLanguages() const = 0;
-    // Throws Error when the engine fails; an image without text gives no lines.
+    // Decodes the image (any stored image format) and reads its lines in the engine's order,
+    // in the given languages (identifiers such as "fr-CA", most preferred first). Throws Error
+    // when the image cannot be decoded or the engine fails; an image without text gives no
+    // lines.
     virtual std::vector<Line> recognize(const QByteArray& imageBytes,
                                         const QStringList& languages) = 0;
 };

@@ -1,0 +1,105 @@
+#include "core/error.h"
+#include "ocr/text_image.h"
+#include "platform/x11/tesseract_engine.h"
+#include "platform/x11/tesseract_languages.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace varnet {
+namespace {
+
+TEST(TesseractLanguages, NamesLanguageDataByLanguageIdentifier) {
+    struct Case {
+        QString dataName;
+        std::optional<QString> identifier;
+    };
+    const Case cases[] = {
+        {"eng", "en"},
+        {"deu", "de"},
+        {"fra", "fr"},
+        {"chi_sim", "zh-Hans"},
+        {"chi_tra", "zh-Hant"},
+        {"srp_latn", "sr-Latn"},
+        {"osd", std::nullopt},
+        {"equ", std::nullopt},
+        {"chi_sim_vert", std::nullopt},
+        {"deu_frak", std::nullopt},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(tesseractLanguages::identifierFor(each.dataName), each.identifier)
+            << each.dataName.toStdString();
+}
+
+TEST(TesseractLanguages, PicksTheDataOfTheRequestedLanguageAndScript) {
+    const QStringList installed = {"chi_sim", "chi_tra", "eng", "osd", "srp", "srp_latn"};
+    struct Case {
+        QString identifier;
+        QStringList dataNames;
+    };
+    const Case cases[] = {
+        {"en-US", {"eng"}},       {"en-GB", {"eng"}},
+        {"zh-TW", {"chi_tra"}},   {"zh-CN", {"chi_sim"}},
+        {"zh-Hant", {"chi_tra"}}, {"sr-Latn", {"srp_latn"}},
+        {"sr", {"srp"}},          {"de-DE", {}},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(tesseractLanguages::dataNamesFor(each.identifier, installed), each.dataNames)
+            << each.identifier.toStdString();
+}
+
+TEST(TesseractEngine, BadImagesGiveAnErrorOrNoLines) {
+    TesseractEngine engine;
+    const QStringList english = {"en-US"};
+    EXPECT_THROW(engine.recognize(QByteArray(), english), Error);
+    EXPECT_THROW(engine.recognize(QByteArray("\x89PNG\r\n\x1a\n broken", 17), english), Error);
+    const QByteArray png = test::encode(test::renderText({600, 200}, {{"Truncated", 40}}), "PNG");
+    EXPECT_THROW(engine.recognize(png.left(png.size() / 2), english), Error);
+
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    EXPECT_TRUE(engine.recognize(test::encode(dot, "PNG"), english).empty());
+    QImage blank(1200, 800, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    EXPECT_TRUE(engine.recognize(test::encode(blank, "PNG"), english).empty());
+    // The engine is still usable after all of the above.
+    EXPECT_EQ(engine.recognize(png, english).size(), 1u);
+}
+
+TEST(TesseractEngine, TransparentScreenshotIsReadAsDarkTextOnWhite) {
+    QImage image(700, 160, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(30, 90, QStringLiteral("Transparent backdrop"));
+    }
+    TesseractEngine engine;
+    const auto lines = engine.recognize(test::encode(image, "PNG"), {"en-US"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Transparent backdrop");
+}
+
+TEST(TesseractEngine, MissingLanguageDataIsAnError) {
+    QTemporaryDir empty;
+    TesseractEngine engine(empty.path());
+    EXPECT_TRUE(engine.supportedLanguages().isEmpty());
+    const QByteArray png = test::encode(test::renderText({400, 120}, {{"Hello", 30}}), "PNG");
+    EXPECT_THROW(engine.recognize(png, {"en-US"}), Error);
+
+    // A data file that is present but unreadable.
+    QFile broken(QDir(empty.path()).filePath("eng.traineddata"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a model");
+    broken.close();
+    EXPECT_EQ(engine.supportedLanguages(), QStringList{"en"});
+    EXPECT_THROW(engine.recognize(png, {"en-US"}), Error);
+}
+
+} // namespace
+} // namespace varnet
