@@ -1,0 +1,108 @@
+#include "paste/paste_service.h"
+
+#include "core/app_identity.h"
+#include "core/logging.h"
+#include "paste/keyboard_events.h"
+#include "platform/input_trust.h"
+#include "platform/synthetic_keys.h"
+
+#include <QPromise>
+#include <QTimer>
+#include <memory>
+
+namespace varnet {
+
+PasteService::Environment PasteService::Environment::live(Workspace& workspace, SyntheticKeys& keys,
+                                                          InputTrust& trust) {
+    Environment environment;
+    environment.isTrusted = [&trust] { return trust.isTrusted(); };
+    environment.isActive = [&workspace](const RunningApplication& app) {
+        const auto front = workspace.frontmostApplication();
+        if (!front)
+            return false;
+        return app.windowId != 0 ? front->windowId == app.windowId
+                                 : front->bundleID == app.bundleID;
+    };
+    environment.activate = [&workspace](const RunningApplication& app) {
+        // A window that closed meanwhile cannot come back; the paste then goes to whatever
+        // is in front.
+        if (!workspace.activate(app))
+            qCInfo(log::paste, "could not activate %s", qUtf8Printable(app.bundleID));
+    };
+    environment.postPaste = [&keys](PasteKeystroke keystroke) {
+        keyboardEvents::postPaste(keys, keystroke);
+    };
+    return environment;
+}
+
+const QSet<QString>& PasteService::terminalBundleIDs() {
+    static const QSet<QString> ids{
+        // Identifiers these terminals publish for themselves.
+        "com.apple.Terminal", "com.googlecode.iterm2", "org.alacritty", "dev.warp.Warp-Stable",
+        "co.zeit.hyper", "com.mitchellh.ghostty", "net.kovidgoyal.kitty", "com.github.wez.wezterm",
+        // As this desktop names them: .desktop file names, Flatpak ids and WM_CLASS classes.
+        "org.gnome.Terminal", "gnome-terminal", "Gnome-terminal",    // GNOME Terminal
+        "org.gnome.Console", "kgx",                                  // Console
+        "org.kde.konsole", "konsole",                                // Konsole
+        "xterm", "XTerm", "debian-xterm", "UXTerm", "debian-uxterm", // xterm
+        "Alacritty", "org.alacritty.Alacritty",                      // Alacritty
+        "kitty",                                                     // kitty
+        "org.wezfurlong.wezterm",                                    // WezTerm
+        "ghostty",                                                   // Ghostty
+        "foot", "footclient", "org.codeberg.dnkl.foot",              // foot
+        "com.gexperts.Tilix",                                        // Tilix
+        "xfce4-terminal", "Xfce4-terminal", "org.xfce.terminal",     // Xfce Terminal
+    };
+    return ids;
+}
+
+PasteKeystroke PasteService::keystroke(ItemKind kind,
+                                       const std::optional<QString>& targetBundleID) {
+    if (!targetBundleID || !terminalBundleIDs().contains(*targetBundleID))
+        return PasteKeystroke::commandV;
+    return kind == ItemKind::image ? PasteKeystroke::controlV : PasteKeystroke::controlShiftV;
+}
+
+PasteService::PasteService(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)),
+      m_isTrusted(m_environment.isTrusted()) {}
+
+void PasteService::refreshTrust() {
+    const bool trusted = m_environment.isTrusted();
+    if (trusted == m_isTrusted)
+        return;
+    m_isTrusted = trusted;
+    emit isTrustedChanged();
+}
+
+QFuture<PasteService::Outcome> PasteService::paste(const std::optional<RunningApplication>& target,
+                                                   ItemKind kind) {
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    promise->start();
+    refreshTrust();
+    if (!m_isTrusted) {
+        qCInfo(log::paste, "no accessibility permission; leaving item on pasteboard");
+        promise->addResult(Outcome::leftOnPasteboard);
+        promise->finish();
+        return promise->future();
+    }
+    if (target && !m_environment.isActive(*target) && target->bundleID != kBundleIdentifier)
+        m_environment.activate(*target);
+
+    // The settle wait happens whether or not anything was activated.
+    QTimer::singleShot(
+        m_environment.settleDelay, Qt::PreciseTimer, this, [this, target, kind, promise] {
+            const std::optional<QString> bundleID = target && !target->bundleID.isEmpty()
+                                                        ? std::optional(target->bundleID)
+                                                        : std::nullopt;
+            const PasteKeystroke chosen = keystroke(kind, bundleID);
+            m_environment.postPaste(chosen);
+            qCInfo(log::paste, "sent %s to %s", qUtf8Printable(pasteKeystroke::displayName(chosen)),
+                   qUtf8Printable(bundleID.value_or(QStringLiteral("frontmost"))));
+            promise->addResult(Outcome::pasted);
+            promise->finish();
+        });
+    return promise->future();
+}
+
+} // namespace varnet
