@@ -5,7 +5,9 @@
 #include "storage/database_pool.h"
 #include "storage/history_migrations.h"
 
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+#include <type_traits>
 
 namespace varnet {
 
@@ -24,8 +26,21 @@ HistoryStore::~HistoryStore() {
     m_workers.waitForDone();
 }
 
+// The failure travels as it was thrown (not wrapped as QtConcurrent would), so callers can
+// catch varnet::Error in onFailed.
 template <typename Function> auto HistoryStore::runAsync(Function&& function) {
-    return QtConcurrent::run(&m_workers, std::forward<Function>(function));
+    using Result = std::invoke_result_t<Function&>;
+    return QtConcurrent::run(
+        &m_workers, [work = std::forward<Function>(function)](QPromise<Result>& promise) mutable {
+            try {
+                if constexpr (std::is_void_v<Result>)
+                    work();
+                else
+                    promise.addResult(work());
+            } catch (...) {
+                promise.setException(std::current_exception());
+            }
+        });
 }
 
 void HistoryStore::bump(DatabaseConnection& db, int64_t itemId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/error.h"
 #include "core/pasteboard_snapshot.h"
 #include "core/pasteboard_types.h"
 #include "storage/blob_store.h"

@@ -1,0 +1,139 @@
+#include "storage/migrator.h"
+#include "storage/store_fixture.h"
+
+using namespace varnet;
+using varnet::test::StoreTest;
+
+namespace {
+
+const std::vector<QString> kAllMigrations = {QStringLiteral("v1-history"), QStringLiteral("v2-ocr"),
+                                             QStringLiteral("v3-reocr-pinned-languages"),
+                                             QStringLiteral("v4-reocr-titles"),
+                                             QStringLiteral("v5-pins")};
+
+QStringList columns(DatabaseConnection& db, const QString& table) {
+    QStringList names;
+    Statement rows = db.prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value "
+                                               "FROM pragma_table_info(?) ORDER BY cid"),
+                                {table});
+    while (rows.next())
+        names.append(QStringLiteral("%1 %2%3%4")
+                         .arg(rows.text(0), rows.text(1),
+                              rows.integer(2) ? QStringLiteral(" NOT NULL") : QString(),
+                              rows.isNull(3) ? QString() : QStringLiteral(" = ") + rows.text(3)));
+    return names;
+}
+
+} // namespace
+
+TEST_F(StoreTest, NewFileGetsTheWholeSchema) {
+    DatabaseConnection& db = sql();
+    EXPECT_EQ(migrator::applied(db), kAllMigrations);
+    EXPECT_EQ(columns(db, QStringLiteral("item")),
+              (QStringList{"id INTEGER", "contentHash TEXT NOT NULL", "createdAt DATETIME NOT NULL",
+                           "sourceBundleID TEXT", "primaryType TEXT NOT NULL", "kind TEXT NOT NULL",
+                           "previewText TEXT", "thumbnailDigest TEXT", "pixelWidth INTEGER",
+                           "pixelHeight INTEGER", "totalBytes INTEGER NOT NULL",
+                           "ocrState INTEGER NOT NULL = 2", "pinnedAt DATETIME"}));
+    EXPECT_EQ(
+        columns(db, QStringLiteral("asset")),
+        (QStringList{"id INTEGER", "itemId INTEGER NOT NULL", "ordinal INTEGER NOT NULL",
+                     "type TEXT NOT NULL", "digest TEXT NOT NULL", "byteCount INTEGER NOT NULL"}));
+    EXPECT_EQ(db.text(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM "
+                                     "sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                     "ORDER BY name)")),
+              QStringLiteral("asset_on_digest,asset_on_itemId,item_on_createdAt"));
+    EXPECT_TRUE(db.text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'itemSearch'"))
+                    ->contains(QStringLiteral("itemId UNINDEXED, tokenize='unicode61'")));
+
+    // Reopening applies nothing again and keeps the data.
+    const int64_t id = ingestText(QStringLiteral("kept"));
+    reopen();
+    EXPECT_EQ(migrator::applied(sql()), kAllMigrations);
+    EXPECT_EQ(item(id).previewText, QStringLiteral("kept"));
+}
+
+TEST_F(StoreTest, ConstraintsHoldOnTheStoredRows) {
+    const int64_t first = ingestText(QStringLiteral("first"));
+    const int64_t second = ingestText(QStringLiteral("second"));
+    DatabaseConnection& db = sql();
+    // Same content hash twice is refused.
+    EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO item (contentHash, createdAt, primaryType, "
+                                           "kind, totalBytes) SELECT contentHash, createdAt, "
+                                           "primaryType, kind, totalBytes FROM item WHERE id = ?"),
+                            {first}),
+                 Error);
+    // Deleting an item deletes its assets; ids are never reused.
+    db.execute(QStringLiteral("DELETE FROM item WHERE id = ?"), {second});
+    EXPECT_EQ(db.integer(QStringLiteral("SELECT COUNT(*) FROM asset WHERE itemId = ?"), {second}),
+              0);
+    EXPECT_GT(ingestText(QStringLiteral("third")), second);
+}
+
+TEST_F(StoreTest, MigratesAFileWithOnlyTheFirstVersion) {
+    store.reset();
+    QFile::remove(databasePath());
+    {
+        // The first schema as an early release wrote it, with a text item and an image item.
+        DatabaseConnection db(databasePath());
+        db.execute(
+            QStringLiteral("CREATE TABLE appliedMigration (identifier TEXT NOT NULL PRIMARY KEY)"));
+        db.execute(QStringLiteral("INSERT INTO appliedMigration VALUES ('v1-history')"));
+        db.execute(QStringLiteral(
+            "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, contentHash TEXT NOT NULL "
+            "UNIQUE, createdAt DATETIME NOT NULL, sourceBundleID TEXT, primaryType TEXT NOT NULL, "
+            "kind TEXT NOT NULL, previewText TEXT, thumbnailDigest TEXT, pixelWidth INTEGER, "
+            "pixelHeight INTEGER, totalBytes INTEGER NOT NULL)"));
+        db.execute(QStringLiteral("CREATE INDEX item_on_createdAt ON item(createdAt)"));
+        db.execute(QStringLiteral(
+            "CREATE TABLE asset (id INTEGER PRIMARY KEY AUTOINCREMENT, itemId INTEGER NOT NULL "
+            "REFERENCES item(id) ON DELETE CASCADE, ordinal INTEGER NOT NULL, type TEXT NOT NULL, "
+            "digest TEXT NOT NULL, byteCount INTEGER NOT NULL)"));
+        db.execute(QStringLiteral("CREATE VIRTUAL TABLE itemSearch USING fts5(previewText, "
+                                  "ocrText, itemId UNINDEXED, tokenize='unicode61')"));
+        db.execute(QStringLiteral(
+            "INSERT INTO item VALUES (1, 'h1', '2024-01-02 03:04:05.006', 'org.example.Editor', "
+            "'public.utf8-plain-text', 'text', 'hello', NULL, NULL, NULL, 5), "
+            "(2, 'h2', '2024-01-02 03:04:06.000', NULL, 'public.png', 'image', 'Receipt', "
+            "NULL, 10, 20, 99)"));
+        db.execute(QStringLiteral("INSERT INTO itemSearch (previewText, ocrText, itemId) VALUES "
+                                  "('hello', NULL, 1), (NULL, 'total 42', 2)"));
+    }
+    reopen();
+    DatabaseConnection& db = sql();
+    EXPECT_EQ(migrator::applied(db), kAllMigrations);
+    const HistoryItem text = item(1);
+    const HistoryItem image = item(2);
+    EXPECT_EQ(text.ocrState, OCRState::none);
+    EXPECT_EQ(text.previewText, QStringLiteral("hello"));
+    EXPECT_EQ(image.ocrState, OCRState::pending);
+    EXPECT_EQ(image.previewText, std::nullopt);
+    EXPECT_EQ(searchText(2, "ocrText"), std::nullopt);
+    EXPECT_EQ(searchText(1, "previewText"), QStringLiteral("hello"));
+    EXPECT_FALSE(text.pinnedAt || image.pinnedAt);
+    EXPECT_EQ(text.createdAt, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6), Qt::UTC));
+}
+
+TEST_F(StoreTest, RowThatDoesNotDecodeFailsTheQuery) {
+    const int64_t id = ingestText(QStringLiteral("fine"));
+    ingestText(QStringLiteral("also fine"));
+    sql().execute(QStringLiteral("UPDATE item SET kind = 'sound' WHERE id = ?"), {id});
+    EXPECT_THROW(store->recentSync(10), Error);
+    sql().execute(QStringLiteral("UPDATE item SET kind = 'text', ocrState = 7 WHERE id = ?"), {id});
+    EXPECT_THROW(store->recentSync(10), Error);
+}
+
+TEST(HistoryStoreOpen, FailsClearlyWithoutOverwriting) {
+    QTemporaryDir dir;
+    BlobStore blobs(dir.filePath(QStringLiteral("blobs")));
+    const QString junk = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("definitely not SQLite, but someone's data");
+    }
+    EXPECT_THROW(HistoryStore(junk, blobs), Error);
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("definitely not SQLite, but someone's data"));
+}
