@@ -1,0 +1,347 @@
+#include "ui/history_feed.h"
+
+#include "capture/pasteboard_monitor.h"
+#include "core/error.h"
+#include "core/logging.h"
+#include "core/pasteboard_types.h"
+#include "paste/pasteboard_writer.h"
+#include "storage/blob_digest.h"
+#include "storage/grapheme_text.h"
+#include "storage/history_store.h"
+#include "ui/future_callbacks.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <QtConcurrent>
+#include <algorithm>
+#include <memory>
+
+namespace varnet {
+
+namespace {
+
+using futureCallbacks::onMain;
+
+const QString kTruncationSuffix = QStringLiteral("\n\n\u2026 (preview truncated)");
+
+// A promise the caller can wait on, finished from whichever step ends the operation.
+std::shared_ptr<QPromise<void>> startedPromise() {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    return promise;
+}
+
+QFuture<void> finished() {
+    return QtFuture::makeReadyFuture();
+}
+
+} // namespace
+
+HistoryFeed::HistoryFeed(HistoryStore& store, BlobStore& blobs, Pasteboard& pasteboard)
+    : m_store(store), m_blobs(blobs), m_pasteboard(pasteboard) {
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(kSearchDebounceMs);
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { refresh(); });
+}
+
+HistoryFeed::~HistoryFeed() = default;
+
+void HistoryFeed::setQuery(const QString& query) {
+    if (query == m_query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    m_searchTimer.start(); // restarts a pending search
+}
+
+void HistoryFeed::setMode(BrowseMode mode) {
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    emit modeChanged();
+}
+
+void HistoryFeed::setModeName(const QString& name) {
+    if (auto mode = browseMode::fromRawValue(name))
+        setMode(*mode);
+}
+
+void HistoryFeed::setSelectionIndex(int index) {
+    if (index == m_selectionIndex)
+        return;
+    m_selectionIndex = index;
+    emit selectionIndexChanged();
+}
+
+void HistoryFeed::setRevision(int revision) {
+    if (revision == m_revision)
+        return;
+    m_revision = revision;
+    emit revisionChanged();
+}
+
+void HistoryFeed::setFetchLimit(int limit) {
+    if (limit == m_fetchLimit)
+        return;
+    m_fetchLimit = limit;
+    emit fetchLimitChanged();
+}
+
+void HistoryFeed::setIsLoading(bool value) {
+    if (value == m_isLoading)
+        return;
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+void HistoryFeed::setItemCount(qint64 value) {
+    if (value == m_itemCount)
+        return;
+    m_itemCount = value;
+    emit itemCountChanged();
+}
+
+void HistoryFeed::setTotalBytes(qint64 value) {
+    if (value == m_totalBytes)
+        return;
+    m_totalBytes = value;
+    emit totalBytesChanged();
+}
+
+std::optional<QImage> HistoryFeed::thumbnail(const QString& key) const {
+    auto it = m_thumbnails.constFind(key);
+    if (it == m_thumbnails.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QFuture<void> HistoryFeed::refresh(std::optional<int> limit, bool animated) {
+    const int64_t count = limit.value_or(m_fetchLimit);
+    auto promise = startedPromise();
+    setIsLoading(true);
+    onMain(
+        m_store.search(m_query, count), this,
+        [this, promise, animated](std::vector<HistoryItem> items) {
+            if (items != m_items) {
+                m_items = std::move(items);
+                emit itemsChanged(animated);
+            }
+            logRefresh();
+            // Clamped from above only: an empty list leaves the selection at 0.
+            setSelectionIndex(std::min(m_selectionIndex, std::max(int(m_items.size()), 1) - 1));
+            auto totals = [this, promise] {
+                onMain(
+                    m_store.totalBytes(), this,
+                    [this, promise](int64_t bytes) {
+                        setTotalBytes(bytes);
+                        setIsLoading(false);
+                        promise->finish();
+                    },
+                    [this, promise](const QString&) {
+                        setTotalBytes(0);
+                        setIsLoading(false);
+                        promise->finish();
+                    });
+            };
+            onMain(
+                m_store.count(), this,
+                [this, totals](int64_t n) {
+                    setItemCount(n);
+                    totals();
+                },
+                [this, totals](const QString&) {
+                    setItemCount(qint64(m_items.size()));
+                    totals();
+                });
+        },
+        [this, promise](const QString& error) {
+            qCCritical(log::feed, "load failed: %s", qUtf8Printable(error));
+            setIsLoading(false);
+            promise->finish();
+        });
+    return promise->future();
+}
+
+void HistoryFeed::logRefresh() const {
+    QStringList head;
+    for (size_t i = 0; i < std::min<size_t>(3, m_items.size()); ++i)
+        head << QStringLiteral("%1:%2")
+                    .arg(m_items[i].id.value_or(-1))
+                    .arg(itemKind::rawValue(m_items[i].kind));
+    qCDebug(log::feed, "refresh -> %lld items, head=[%s] selection=%lld",
+            static_cast<long long>(m_items.size()), qUtf8Printable(head.join(u' ')),
+            static_cast<long long>(m_selectionIndex));
+}
+
+std::optional<HistoryItem> HistoryFeed::selectedItem() const {
+    if (m_selectionIndex < 0 || m_selectionIndex >= int(m_items.size()))
+        return std::nullopt;
+    return m_items[size_t(m_selectionIndex)];
+}
+
+void HistoryFeed::select(const HistoryItem& item) {
+    auto it = std::find_if(m_items.begin(), m_items.end(), [&](const HistoryItem& candidate) {
+        return candidate.contentHash == item.contentHash;
+    });
+    if (it != m_items.end())
+        setSelectionIndex(int(it - m_items.begin()));
+}
+
+void HistoryFeed::moveSelection(int delta) {
+    if (m_items.empty())
+        return;
+    setSelectionIndex(std::clamp(m_selectionIndex + delta, 0, int(m_items.size()) - 1));
+}
+
+QFuture<void> HistoryFeed::activate(const HistoryItem& item, PasteboardMonitor* monitor,
+                                    PasteMode mode) {
+    if (!item.id)
+        return finished();
+    const int64_t id = *item.id;
+    auto promise = startedPromise();
+    auto failed = [promise](const QString& error) {
+        qCCritical(log::feed, "activate failed: %s", qUtf8Printable(error));
+        promise->finish();
+    };
+    onMain(
+        m_store.payload(id), this,
+        [this, id, item, mode, failed, promise, monitor = QPointer<PasteboardMonitor>(monitor)](
+            std::vector<PasteboardSnapshot::Asset> payload) {
+            pasteboardWriter::write(payload, m_pasteboard, mode);
+            if (monitor)
+                monitor->adoptCurrentChange();
+            onMain(
+                m_store.touchItem(id), this,
+                [this, item, promise] {
+                    if (onActivate)
+                        onActivate(item);
+                    promise->finish();
+                },
+                failed);
+        },
+        failed);
+    return promise->future();
+}
+
+QFuture<void> HistoryFeed::togglePin(const HistoryItem& item) {
+    if (!item.id)
+        return finished();
+    const int64_t id = *item.id;
+    auto promise = startedPromise();
+    onMain(
+        m_store.setPinned(!item.pinnedAt.has_value(), id), this,
+        [this, id, promise] {
+            refresh(std::nullopt, true).then(this, [this, id, promise] {
+                // The selection follows the item to its new place.
+                auto it = std::find_if(m_items.begin(), m_items.end(),
+                                       [&](const HistoryItem& i) { return i.id == id; });
+                if (it != m_items.end())
+                    setSelectionIndex(int(it - m_items.begin()));
+                promise->finish();
+            });
+        },
+        [promise](const QString& error) {
+            qCCritical(log::feed, "pin failed: %s", qUtf8Printable(error));
+            promise->finish();
+        });
+    return promise->future();
+}
+
+QFuture<void> HistoryFeed::deleteItem(const HistoryItem& item) {
+    if (!item.id)
+        return finished();
+    auto promise = startedPromise();
+    onMain(
+        m_store.deleteItem(*item.id), this,
+        [this, promise] {
+            refresh(std::nullopt, true).then(this, [promise] { promise->finish(); });
+        },
+        [promise](const QString& error) {
+            qCCritical(log::feed, "delete failed: %s", qUtf8Printable(error));
+            promise->finish();
+        });
+    return promise->future();
+}
+
+QFuture<void> HistoryFeed::loadThumbnailIfNeeded(const HistoryItem& item) {
+    if (!item.thumbnailDigest)
+        return finished();
+    const QString key = *item.thumbnailDigest;
+    if (m_thumbnails.contains(key) || m_inFlight.contains(key))
+        return finished();
+    const std::optional<BlobDigest> digest = BlobDigest::fromHex(key);
+    if (!digest)
+        return finished();
+    m_inFlight.insert(key);
+    BlobStore* blobs = &m_blobs;
+    return QtConcurrent::run([blobs, digest = *digest]() -> QByteArray {
+               try {
+                   return blobs->read(digest);
+               } catch (const std::exception&) {
+                   return {}; // missing or unreadable: tried again next time
+               }
+           })
+        .then(this, [this, key](const QByteArray& bytes) {
+            m_inFlight.remove(key);
+            QImage image;
+            if (!bytes.isEmpty() && image.loadFromData(bytes))
+                insertThumbnail(key, image);
+        });
+}
+
+void HistoryFeed::insertThumbnail(const QString& key, const QImage& image) {
+    if (!m_thumbnails.contains(key))
+        m_thumbnailOrder.push_back(key);
+    m_thumbnails.insert(key, image);
+    emit thumbnailsChanged(key);
+    while (m_thumbnailOrder.size() > size_t(kThumbnailCacheLimit)) {
+        const QString oldest = m_thumbnailOrder.front();
+        m_thumbnailOrder.pop_front();
+        m_thumbnails.remove(oldest);
+        emit thumbnailsChanged(oldest);
+    }
+}
+
+QFuture<std::optional<HistoryFeed::FullText>> HistoryFeed::fullText(const HistoryItem& item) {
+    using Result = std::optional<FullText>;
+    if (!item.id || item.kind == ItemKind::image)
+        return QtFuture::makeReadyFuture(Result());
+    return m_store.payload(*item.id)
+        .then([](const std::vector<PasteboardSnapshot::Asset>& payload) -> Result {
+            auto plain = std::find_if(payload.begin(), payload.end(), [](const auto& asset) {
+                return asset.type == pasteboardType::string;
+            });
+            if (plain == payload.end())
+                return std::nullopt;
+            std::optional<QString> text = graphemeText::decodeUtf8(plain->data);
+            if (!text)
+                return std::nullopt;
+            const int64_t byteCount = plain->data.size();
+            const QString head = graphemeText::prefix(*text, kFullTextLimit);
+            if (head.size() == text->size())
+                return FullText{*text, byteCount};
+            return FullText{head + kTruncationSuffix, byteCount};
+        })
+        .onFailed([](const std::exception&) { return Result(); });
+}
+
+QFuture<std::optional<QImage>> HistoryFeed::fullImage(const HistoryItem& item) {
+    using Result = std::optional<QImage>;
+    if (!item.id || item.kind != ItemKind::image)
+        return QtFuture::makeReadyFuture(Result());
+    return m_store.payload(*item.id)
+        .then([](const std::vector<PasteboardSnapshot::Asset>& payload) -> Result {
+            for (const auto& asset : payload) {
+                if (itemKind::infer(asset.type) != ItemKind::image)
+                    continue;
+                QImage image;
+                if (image.loadFromData(asset.data))
+                    return image;
+                return std::nullopt;
+            }
+            return std::nullopt;
+        })
+        .onFailed([](const std::exception&) { return Result(); });
+}
+
+} // namespace varnet

@@ -1,0 +1,233 @@
+#include "ui/history_feed.h"
+
+#include "capture/pasteboard_monitor.h"
+#include "core/pasteboard_types.h"
+#include "platform/headless/headless_desktop.h"
+#include "platform/headless/memory_pasteboard.h"
+#include "storage/blob_store.h"
+#include "storage/history_store.h"
+#include "support/temp_home.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace varnet {
+namespace {
+
+namespace t = pasteboardType;
+
+template <typename T> T await(QFuture<T> future) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 5000));
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
+
+QByteArray png(int width, int height, QColor color = Qt::red) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class HistoryFeedTest : public ::testing::Test {
+protected:
+    HistoryFeedTest()
+        : blobs(home.dataHome() + "/blobs"), store(home.dataHome() + "/history.sqlite", blobs),
+          feed(store, blobs, pasteboard) {}
+
+    int64_t addText(const QString& text) {
+        PasteboardSnapshot s{
+            {{t::string, text.toUtf8()}}, std::nullopt, QDateTime::currentDateTimeUtc()};
+        return store.ingestSync(s).itemId;
+    }
+    HistoryItem itemWithId(int64_t id) {
+        for (const HistoryItem& item : store.recentSync(1000))
+            if (item.id == id)
+                return item;
+        ADD_FAILURE() << "no item " << id;
+        return {};
+    }
+
+    test::TempHome home;
+    BlobStore blobs;
+    HistoryStore store;
+    MemoryPasteboard pasteboard;
+    HistoryFeed feed;
+};
+
+TEST_F(HistoryFeedTest, SearchIsDebouncedToOneRefreshForTheLastText) {
+    addText("apple pie");
+    addText("banana bread");
+    QSignalSpy loads(&feed, &HistoryFeed::isLoadingChanged);
+    QSignalSpy queries(&feed, &HistoryFeed::queryChanged);
+    feed.setQuery("b");
+    QTest::qWait(50);
+    feed.setQuery("banana");
+    QTest::qWait(100);
+    EXPECT_EQ(loads.count(), 0) << "searched before the pause";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.count() == 2; }, 2000));
+    ASSERT_EQ(feed.items().size(), 1u);
+    EXPECT_EQ(feed.items()[0].previewText, QStringLiteral("banana bread"));
+
+    feed.setQuery("banana");
+    QTest::qWait(250);
+    EXPECT_EQ(loads.count(), 2) << "the same text searched again";
+    EXPECT_EQ(queries.count(), 2);
+}
+
+TEST_F(HistoryFeedTest, RefreshClampsTheSelectionFromAboveAndCountsTheHistory) {
+    for (const char* text : {"one", "two", "three"})
+        addText(text);
+    feed.setSelectionIndex(7);
+    await(feed.refresh());
+    EXPECT_EQ(feed.selectionIndex(), 2);
+    EXPECT_EQ(feed.itemCount(), 3);
+    EXPECT_EQ(feed.totalBytes(), 11);
+    EXPECT_FALSE(feed.isLoading());
+    EXPECT_EQ(feed.selectedItem()->previewText, QStringLiteral("one"));
+
+    feed.moveSelection(1);
+    EXPECT_EQ(feed.selectionIndex(), 2);
+    feed.moveSelection(-5);
+    EXPECT_EQ(feed.selectionIndex(), 0);
+    feed.moveSelection(-1);
+    EXPECT_EQ(feed.selectionIndex(), 0);
+    feed.select(feed.items()[1]);
+    EXPECT_EQ(feed.selectionIndex(), 1);
+
+    // A smaller fetch limit lists fewer items but still counts all of them.
+    feed.setFetchLimit(2);
+    await(feed.refresh());
+    EXPECT_EQ(feed.items().size(), 2u);
+    EXPECT_EQ(feed.itemCount(), 3);
+
+    store.deleteAllSync(true);
+    await(feed.refresh());
+    EXPECT_EQ(feed.selectionIndex(), 0);
+    EXPECT_FALSE(feed.selectedItem().has_value());
+    feed.moveSelection(1);
+    EXPECT_EQ(feed.selectionIndex(), 0);
+}
+
+TEST_F(HistoryFeedTest, ThumbnailCacheKeepsTheNewest200AndRetriesMissingFiles) {
+    std::vector<QString> keys;
+    for (int i = 0; i < HistoryFeed::kThumbnailCacheLimit + 1; ++i)
+        keys.push_back(blobs.store(png(2, 2, QColor::fromRgb(i, 0, 0))).hex);
+    for (const QString& key : keys) {
+        HistoryItem item;
+        item.thumbnailDigest = key;
+        await(feed.loadThumbnailIfNeeded(item));
+    }
+    EXPECT_EQ(feed.thumbnailOrder().size(), size_t(HistoryFeed::kThumbnailCacheLimit));
+    EXPECT_FALSE(feed.thumbnail(keys.front()).has_value()) << "the oldest was not evicted";
+    EXPECT_EQ(feed.thumbnailOrder().front(), keys[1]);
+    EXPECT_EQ(feed.thumbnail(keys.back())->size(), QSize(2, 2));
+
+    // Stored in upper case: found under the lower-case file, cached under the text as stored.
+    HistoryItem upper;
+    upper.thumbnailDigest = keys.front().toUpper();
+    await(feed.loadThumbnailIfNeeded(upper));
+    EXPECT_TRUE(feed.thumbnail(keys.front().toUpper()).has_value());
+
+    HistoryItem invalid;
+    invalid.thumbnailDigest = QStringLiteral("not-a-digest");
+    auto pending = feed.loadThumbnailIfNeeded(invalid);
+    EXPECT_FALSE(feed.isThumbnailLoading("not-a-digest"));
+    await(pending);
+
+    const QByteArray later = png(3, 3);
+    HistoryItem missing;
+    missing.thumbnailDigest = BlobDigest::hashing(later).hex;
+    await(feed.loadThumbnailIfNeeded(missing));
+    EXPECT_FALSE(feed.thumbnail(*missing.thumbnailDigest).has_value());
+    EXPECT_FALSE(feed.isThumbnailLoading(*missing.thumbnailDigest));
+    blobs.store(later);
+    await(feed.loadThumbnailIfNeeded(missing));
+    EXPECT_EQ(feed.thumbnail(*missing.thumbnailDigest)->size(), QSize(3, 3));
+}
+
+TEST_F(HistoryFeedTest, FullTextIsCutAt100000CharactersWithTheWholeByteCount) {
+    // "é" as e + combining accent: one character, three bytes.
+    const QString accent = QStringLiteral("e\u0301");
+    const QString exact = accent.repeated(100000);
+    const QString longer = accent.repeated(100001);
+    const auto whole = await(feed.fullText(itemWithId(addText(exact))));
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->text, exact);
+    EXPECT_EQ(whole->byteCount, 300000);
+
+    const auto cut = await(feed.fullText(itemWithId(addText(longer))));
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(cut->text, exact + QStringLiteral("\n\n\u2026 (preview truncated)"));
+    EXPECT_EQ(cut->text.toUtf8().size(), 300000 + 25);
+    EXPECT_EQ(cut->byteCount, 300003);
+
+    const QByteArray image = png(4, 3);
+    const int64_t imageId =
+        store.ingestSync({{{t::png, image}}, std::nullopt, QDateTime::currentDateTimeUtc()}).itemId;
+    const HistoryItem imageItem = itemWithId(imageId);
+    EXPECT_FALSE(await(feed.fullText(imageItem)).has_value());
+    EXPECT_EQ(await(feed.fullImage(imageItem))->size(), QSize(4, 3));
+    EXPECT_FALSE(await(feed.fullImage(itemWithId(addText("words")))).has_value());
+}
+
+TEST_F(HistoryFeedTest, ActivateWritesTheItemAdoptsTheWriteAndMovesItToTheTop) {
+    HeadlessWorkspace workspace;
+    PasteboardMonitor monitor(pasteboard, workspace, CaptureFilter::defaultFilter());
+    std::vector<PasteboardSnapshot> captured;
+    monitor.onCapture = [&](const PasteboardSnapshot& s) { captured.push_back(s); };
+    const int64_t rich = store
+                             .ingestSync({{{t::html, "<b>old</b>"}, {t::string, "old"}},
+                                          std::nullopt,
+                                          QDateTime::currentDateTimeUtc()})
+                             .itemId;
+    addText("newer");
+    std::vector<int64_t> activated;
+    feed.onActivate = [&](const HistoryItem& item) { activated.push_back(*item.id); };
+
+    await(feed.activate(itemWithId(rich), &monitor, PasteMode::plainText));
+    EXPECT_EQ(pasteboard.types(), QStringList{t::string});
+    EXPECT_EQ(pasteboard.data(t::string), QByteArray("old"));
+    EXPECT_EQ(activated, std::vector<int64_t>{rich});
+    EXPECT_EQ(store.recentSync(1)[0].id, rich);
+    monitor.poll();
+    EXPECT_TRUE(captured.empty()) << "the application's own write was recorded";
+
+    await(feed.activate(itemWithId(rich), &monitor, PasteMode::preserveFormatting));
+    EXPECT_EQ(pasteboard.types(), (QStringList{t::html, t::string}));
+
+    const long long before = pasteboard.changeCount();
+    await(feed.activate(HistoryItem{}, &monitor, PasteMode::plainText));
+    EXPECT_EQ(pasteboard.changeCount(), before);
+    EXPECT_EQ(activated.size(), 2u);
+}
+
+TEST_F(HistoryFeedTest, PinningKeepsTheItemSelectedAtItsNewPlace) {
+    addText("oldest");
+    addText("middle");
+    addText("newest");
+    await(feed.refresh());
+    feed.setSelectionIndex(2);
+    const HistoryItem oldest = *feed.selectedItem();
+    await(feed.togglePin(oldest));
+    EXPECT_EQ(feed.selectionIndex(), 0);
+    EXPECT_EQ(feed.selectedItem()->id, oldest.id);
+    EXPECT_TRUE(feed.selectedItem()->pinnedAt.has_value());
+
+    await(feed.togglePin(*feed.selectedItem()));
+    EXPECT_EQ(feed.selectionIndex(), 2);
+
+    // Deleting the selected last item leaves the selection on the new last one.
+    await(feed.deleteItem(*feed.selectedItem()));
+    EXPECT_EQ(feed.items().size(), 2u);
+    EXPECT_EQ(feed.selectionIndex(), 1);
+}
+
+} // namespace
+} // namespace varnet
