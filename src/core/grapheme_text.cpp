@@ -53,19 +53,6 @@ qsizetype length(const QString& text) {
     return count;
 }
 
-QString prefix(const QString& text, qsizetype count) {
-    qsizetype taken = 0;
-    qsizetype cut = 0;
-    forEachCluster(text, [&](qsizetype, qsizetype end) {
-        if (taken == count)
-            return false;
-        ++taken;
-        cut = end;
-        return true;
-    });
-    return text.left(cut);
-}
-
 bool hasLetterRun(const QString& text, int runLength) {
     int run = 0;
     bool found = runLength <= 0;

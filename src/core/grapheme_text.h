@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 // Text measured in user-perceived characters (extended grapheme clusters), so that a cut or a
 // count never splits an emoji or a letter from its accents.
@@ -10,7 +11,16 @@ namespace varnet::graphemeText {
 QStringList clusters(const QString& text);
 qsizetype length(const QString& text);
 // The first count characters, or the whole text when it is shorter.
-QString prefix(const QString& text, qsizetype count);
+inline QString prefix(const QString& text, qsizetype count) {
+    // A character is at least one code unit: short texts need no boundary search.
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype taken = 0; taken < count; ++taken)
+        if (finder.toNextBoundary() < 0)
+            return text;
+    return text.left(finder.position());
+}
 // Whether the text holds at least runLength consecutive characters that are letters (any
 // script); any other character ends the run.
 bool hasLetterRun(const QString& text, int runLength);

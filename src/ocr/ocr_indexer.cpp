@@ -1,0 +1,148 @@
+#include "ocr/ocr_indexer.h"
+
+#include "core/error_description.h"
+#include "core/image_title.h"
+#include "core/item_kind.h"
+#include "core/logging.h"
+#include "ocr/text_recognizer.h"
+#include "storage/history_store.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+namespace varnet {
+
+struct OCRIndexer::Drain {
+    bool cancelled = false;
+    int indexed = 0;
+    // Made for the first image of the drain and dropped with it.
+    std::shared_ptr<TextRecognitionEngine> engine;
+    // Items that could neither be indexed nor marked failed: offered again, they end the drain
+    // instead of being tried over and over while the store refuses writes.
+    QSet<int64_t> givenUp;
+};
+
+namespace {
+
+std::optional<QString> ocrText(const std::vector<RecognizedLine>& lines) {
+    if (lines.empty())
+        return std::nullopt;
+    QStringList texts;
+    for (const RecognizedLine& line : lines)
+        texts.append(line.text);
+    return texts.join(u'\n');
+}
+
+} // namespace
+
+OCRIndexer::OCRIndexer(HistoryStore& store, EngineFactory makeEngine, QObject* parent)
+    : QObject(parent), m_store(store), m_makeEngine(std::move(makeEngine)) {}
+
+OCRIndexer::~OCRIndexer() = default;
+
+void OCRIndexer::kick() {
+    if (m_task)
+        return;
+    m_task = std::make_shared<Drain>();
+    QTimer::singleShot(0, this, [this, drain = m_task] { step(drain); });
+}
+
+void OCRIndexer::stop() {
+    if (!m_task)
+        return;
+    m_task->cancelled = true;
+    m_task.reset();
+}
+
+void OCRIndexer::step(const DrainPtr& drain) {
+    if (drain->cancelled)
+        return finish(drain);
+    m_store.nextPendingOCR().then(this, [this, drain](QFuture<std::optional<HistoryItem>> next) {
+        std::optional<HistoryItem> item;
+        try {
+            item = next.result();
+        } catch (...) {
+            // The next kick asks again.
+            return finish(drain);
+        }
+        if (!item || !item->id || drain->givenUp.contains(*item->id))
+            return finish(drain);
+        index(drain, *item->id);
+    });
+}
+
+void OCRIndexer::index(const DrainPtr& drain, int64_t itemId) {
+    m_store.payload(itemId).then(
+        this, [this, drain, itemId](QFuture<std::vector<PasteboardSnapshot::Asset>> payload) {
+            std::vector<PasteboardSnapshot::Asset> assets;
+            try {
+                assets = payload.result();
+            } catch (...) {
+                return fail(drain, itemId, errorDescription::of(std::current_exception()));
+            }
+            for (const PasteboardSnapshot::Asset& asset : assets)
+                if (itemKind::infer(asset.type) == ItemKind::image)
+                    return recognize(drain, itemId, asset.data);
+            // Nothing to read: not worth an error line.
+            m_store.markOCRFailed(itemId).then(this, [this, drain, itemId](QFuture<void> marked) {
+                try {
+                    marked.waitForFinished();
+                } catch (...) {
+                    return fail(drain, itemId, errorDescription::of(std::current_exception()));
+                }
+                step(drain);
+            });
+        });
+}
+
+void OCRIndexer::recognize(const DrainPtr& drain, int64_t itemId, const QByteArray& imageBytes) {
+    if (!drain->engine)
+        drain->engine = m_makeEngine();
+    textRecognizer::recognizeLines(drain->engine, imageBytes)
+        .then(this, [this, drain, itemId](QFuture<std::vector<RecognizedLine>> recognized) {
+            std::vector<RecognizedLine> lines;
+            try {
+                lines = recognized.result();
+            } catch (...) {
+                return fail(drain, itemId, errorDescription::of(std::current_exception()));
+            }
+            m_store.setOCRText(ocrText(lines), imageTitle::make(lines), itemId)
+                .then(this, [this, drain, itemId](QFuture<void> stored) {
+                    try {
+                        stored.waitForFinished();
+                    } catch (...) {
+                        return fail(drain, itemId, errorDescription::of(std::current_exception()));
+                    }
+                    if (onIndexed)
+                        onIndexed();
+                    ++drain->indexed;
+                    step(drain);
+                });
+        });
+}
+
+void OCRIndexer::fail(const DrainPtr& drain, int64_t itemId, const QString& description) {
+    qCCritical(log::ocr, "ocr failed for item %lld: %s", static_cast<long long>(itemId),
+               qUtf8Printable(description));
+    m_store.markOCRFailed(itemId).then(this, [this, drain, itemId](QFuture<void> marked) {
+        try {
+            marked.waitForFinished();
+        } catch (...) {
+            drain->givenUp.insert(itemId);
+        }
+        step(drain);
+    });
+}
+
+void OCRIndexer::finish(const DrainPtr& drain) {
+    if (drain->indexed > 0)
+        qCInfo(log::ocr, "ocr indexed %ld image(s)", long(drain->indexed));
+    drain->engine.reset();
+    if (m_task == drain)
+        m_task.reset();
+    if (onDrainFinished)
+        onDrainFinished(drain->indexed);
+}
+
+} // namespace varnet
