@@ -103,3 +103,29 @@ TEST(TesseractEngine, MissingLanguageDataIsAnError) {
 
 } // namespace
 } // namespace varnet
+
+namespace varnet {
+namespace {
+
+int threadCount() {
+    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+TEST(TesseractEngine, RecognisesOnTheCallingThreadAlone) {
+    TesseractEngine engine;
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::white);
+    // Models loaded and the decoder's own threads started.
+    engine.recognize(test::encode(dot, "PNG"), {"en-US"});
+    const int before = threadCount();
+    const QByteArray page =
+        test::encode(test::renderText({1200, 500}, {{"Parallel sections would start", 30},
+                                                    {"helper threads for every line", 30},
+                                                    {"and keep them waiting", 30}}),
+                     "PNG");
+    EXPECT_EQ(engine.recognize(page, {"en-US"}).size(), 3u);
+    EXPECT_EQ(threadCount(), before);
+}
+
+} // namespace
+} // namespace varnet

@@ -16,6 +16,9 @@ void startVips() {
     std::call_once(started, [] {
         if (VIPS_INIT("varnet") != 0)
             vips_error_exit("libvips could not start");
+        // Every image is decoded once; the operation cache would only keep its pixels (tens
+        // of megabytes for a photo) alive in an idle application.
+        vips_cache_set_max(0);
     });
 }
 
