@@ -1,14 +1,34 @@
 #include "app/app_delegate.h"
 
 #include "app/startup_failure_alert.h"
+#include "capture/pasteboard_monitor.h"
 #include "core/app_identity.h"
+#include "core/capture_filter.h"
 #include "core/error.h"
 #include "core/logging.h"
+#include "hotkey/hot_key_center.h"
+#include "paste/paste_service.h"
+#include "platform/headless/headless_desktop.h"
+#include "platform/headless/memory_pasteboard.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_hot_keys.h"
+#include "platform/x11/x11_input_idle.h"
+#include "platform/x11/x11_input_trust.h"
+#include "platform/x11/x11_pasteboard.h"
+#include "platform/x11/x11_synthetic_keys.h"
+#include "platform/x11/x11_workspace.h"
+#include "settings/settings.h"
 #include "storage/app_paths.h"
+#include "storage/blob_store.h"
+#include "storage/history_store.h"
 #include "storage/legacy_migration.h"
+#include "ui/future_callbacks.h"
+#include "ui/history_feed.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <memory>
 
@@ -36,32 +56,205 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 7–8. The blob store and the history store in the support directory.
     try {
-        appPaths::supportDirectory();
+        blobs = std::make_unique<BlobStore>(
+            QDir(appPaths::supportDirectory()).filePath(QStringLiteral("blobs")));
+        store = std::make_unique<HistoryStore>(
+            QDir(appPaths::supportDirectory()).filePath(QStringLiteral("history.sqlite")), *blobs);
     } catch (const Error& error) {
         qCCritical(log::app, "failed to start: %s", error.what());
         presentStartupFailure(error);
         return;
     }
 
-    // 9–11. The feed and the pasteboard monitor with its capture handler.
-    // 12–16. Settings and their callbacks.
-    // 17. The paste service.
+    // The desktop services come first: the monitor asks the workspace for the frontmost app.
+    createDesktopServices();
+    createCaptureServices();
+    // 9. The feed.
+    feed = std::make_unique<HistoryFeed>(*store, *blobs, *pasteboard);
+    // 10. The monitor with the default filter; the settings add the user's list below.
+    monitor = std::make_unique<PasteboardMonitor>(*pasteboard, *workspace,
+                                                  CaptureFilter::defaultFilter());
+    monitor->userIdleSeconds = [idle = inputIdle.get()] { return idle->secondsSinceLastInput(); };
+    // 11.
+    monitor->onCapture = [self = QPointer<AppDelegate>(this)](const PasteboardSnapshot& s) {
+        if (self)
+            self->handle(s);
+    };
+    // 12. Settings from the standard settings file.
+    settings = std::make_unique<Settings>(
+        std::make_unique<QSettings>(appPaths::settingsFile(kBundleIdentifier),
+                                    QSettings::IniFormat),
+        CaptureFilter::defaultFilter().excludedBundleIDs);
+    // 13–14. The monitor's exclusions: the filter's own and the user's ignore list.
+    monitor->filter.excludedBundleIDs =
+        CaptureFilter::defaultFilter().excludedBundleIDs + settings->ignoredBundleIDs();
+    settings->onIgnoredAppsChanged =
+        [m = QPointer<PasteboardMonitor>(monitor.get())](const QSet<QString>& ids) {
+            if (m)
+                m->filter.excludedBundleIDs = ids;
+        };
+    // 15–16. The feed's fetch limit follows maxItems; a new limit prunes at once.
+    feed->setFetchLimit(settings->maxItems());
+    settings->onLimitChanged = [f = QPointer<HistoryFeed>(feed.get()),
+                                self = QPointer<AppDelegate>(this)](int n) {
+        if (f)
+            f->setFetchLimit(n);
+        if (self && self->store && self->feed)
+            self->pruneNow(n);
+    };
+
+    // 17. Paste-back through the desktop's input services.
+    pasteService = std::make_unique<PasteService>(
+        PasteService::Environment::live(*workspace, *syntheticKeys, *inputTrust));
+    // A picked item goes back into the application that was in front (until the panel
+    // controller remembers it):
+    //   feed->onActivate = [QPointer self](item) { self->pasteService->paste(self->pasteTarget,
+    //   item.kind); }
     // 18. The onboarding controller.
     // 19. The panel controller.
     // 20. The OCR indexer.
     // 21. The services stored into their fields.
     // 22. The status menu.
     // 23. The global shortcut.
+    hotKeyID = hotKeys->registerShortcut(settings->shortcut(), panelToggle());
+    if (!hotKeyID)
+        qCCritical(log::app, "hotkey %s unavailable; menu bar item still works",
+                   qUtf8Printable(settings->shortcut().displayString()));
     // 24. The shortcut recorder.
-    // 25–28. Monitor start, first feed load, OCR kick, full-text repair.
+    // 25.
+    monitor->start();
+    // 26.
+    feed->refresh();
+    // 27. The OCR indexer is kicked here once it lands.
+    // 28. Full-text rows cut short by earlier versions are repaired on the store's own
+    // threads; the result and any error are of no interest here.
+    store->reindexTruncatedText();
     // 29. Accessibility prompt and onboarding when input is not trusted.
 
     qCInfo(log::app, "launch finished");
 }
 
 void AppDelegate::applicationWillTerminate() {
-    // Stops the OCR indexer and the monitor and releases the global shortcut as they land;
-    // the stores are left as they are and an ingest in flight is not awaited.
+    // Stops the OCR indexer as it lands; the stores are left as they are and an ingest in
+    // flight is not awaited.
+    if (monitor)
+        monitor->stop();
+    if (hotKeyID && hotKeys)
+        hotKeys->unregisterShortcut(*hotKeyID);
+    hotKeyID.reset();
+}
+
+void AppDelegate::createDesktopServices() {
+    if (const auto x11 = X11Connection::fromApplication()) {
+        workspace = std::make_unique<X11Workspace>(x11);
+        syntheticKeys = std::make_unique<X11SyntheticKeys>(x11);
+        inputTrust = std::make_unique<X11InputTrust>(x11);
+        hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<X11HotKeys>(x11));
+        return;
+    }
+    // Without an X display nothing can be grabbed or pressed.
+    workspace = std::make_unique<HeadlessWorkspace>();
+    syntheticKeys = std::make_unique<HeadlessSyntheticKeys>();
+    inputTrust = std::make_unique<HeadlessInputTrust>();
+    hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<HeadlessHotKeys>());
+}
+
+void AppDelegate::createCaptureServices() {
+    if (const auto x11 = X11Connection::fromApplication()) {
+        inputIdle = std::make_unique<X11InputIdle>(x11);
+        try {
+            pasteboard = std::make_unique<X11Pasteboard>(x11);
+            return;
+        } catch (const Error& error) {
+            qCCritical(log::capture, "clipboard unavailable: %s", error.what());
+        }
+    } else {
+        inputIdle = std::make_unique<HeadlessInputIdle>();
+    }
+    pasteboard = std::make_unique<MemoryPasteboard>();
+}
+
+void AppDelegate::handle(const PasteboardSnapshot& snapshot) {
+    if (!store || !feed)
+        return;
+    bool carriesImage = false;
+    for (const auto& asset : snapshot.assets)
+        carriesImage = carriesImage || itemKind::infer(asset.type) == ItemKind::image;
+    futureCallbacks::onMain(
+        store->ingest(snapshot), this,
+        [this, carriesImage](IngestResult result) {
+            feed->refresh().then(this, [this, carriesImage, result] {
+                if (result.kind == IngestResult::Kind::inserted && carriesImage) {
+                    // The OCR indexer is kicked here once it lands.
+                }
+                countIngest();
+            });
+        },
+        [](const QString& error) {
+            qCCritical(log::app, "ingest failed: %s", qUtf8Printable(error));
+        });
+}
+
+void AppDelegate::countIngest() {
+    if (++ingestsSincePrune < pruneInterval)
+        return;
+    ingestsSincePrune = 0;
+    const int limit = settings ? settings->maxItems() : 500;
+    futureCallbacks::onMain(
+        store->prune({limit, kMaxBytes}), this, [](const PruneResult&) {},
+        [](const QString& error) {
+            qCCritical(log::app, "ingest failed: %s", qUtf8Printable(error));
+        });
+}
+
+void AppDelegate::pruneNow(int maxItems) {
+    futureCallbacks::onMain(
+        store->prune({maxItems, kMaxBytes}), this, [this](const PruneResult&) { feed->refresh(); },
+        [](const QString& error) {
+            qCCritical(log::app, "prune failed: %s", qUtf8Printable(error));
+        });
+}
+
+void AppDelegate::clearHistory() {
+    if (!store || !feed)
+        return;
+    futureCallbacks::onMain(
+        store->deleteAll(false), this, [this] { feed->refresh(); },
+        [](const QString& error) {
+            qCCritical(log::app, "clear history failed: %s", qUtf8Printable(error));
+        });
+}
+
+std::function<void()> AppDelegate::panelToggle() {
+    return [self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->togglePanel();
+    };
+}
+
+void AppDelegate::togglePanel() {
+    // The panel remembers where a pick goes and refreshes the permission state as it opens.
+    if (workspace)
+        pasteTarget = workspace->frontmostApplication();
+    if (pasteService)
+        pasteService->refreshTrust();
+    qCInfo(log::app, "panel toggled from %s",
+           qUtf8Printable(pasteTarget ? pasteTarget->bundleID : QStringLiteral("nothing")));
+}
+
+bool AppDelegate::apply(const Shortcut& shortcut) {
+    if (!hotKeys || !settings)
+        return false;
+    if (hotKeyID)
+        hotKeys->unregisterShortcut(*hotKeyID);
+    hotKeyID = hotKeys->registerShortcut(shortcut, panelToggle());
+    if (hotKeyID) {
+        settings->setShortcut(shortcut);
+        return true;
+    }
+    // Refused: the stored shortcut comes back, and stays stored.
+    hotKeyID = hotKeys->registerShortcut(settings->shortcut(), panelToggle());
+    return false;
 }
 
 void AppDelegate::startReports() {

@@ -1,12 +1,29 @@
 #pragma once
 
+#include "core/pasteboard_snapshot.h"
+#include "core/shortcut.h"
+#include "platform/workspace.h"
+
 #include <QObject>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace varnet {
 
+class BlobStore;
 class Error;
+class HotKeyCenter;
+class InputTrust;
+class PasteService;
+class Settings;
+class SyntheticKeys;
+class HistoryStore;
+class HistoryFeed;
+class InputIdle;
+class Pasteboard;
+class PasteboardMonitor;
 
 // Owns every long-lived service, creates them in one fixed order at launch, wires their
 // callbacks, carries captured snapshots into the history and releases system resources at quit.
@@ -21,6 +38,18 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
+    // The shortcut recorder's apply: puts the new shortcut in force and stores it; when the
+    // desktop refuses it, the stored one is registered again and the answer is false.
+    bool apply(const Shortcut& shortcut);
+    // What the global shortcut and the menu's "Show Clipboard History" do.
+    void togglePanel();
+    // Records one captured snapshot: ingest, refresh, and every 25th success a prune.
+    void handle(const PasteboardSnapshot& snapshot);
+    // Prunes to a new item limit at once and refreshes the feed.
+    void pruneNow(int maxItems);
+    // Deletes every unpinned item (the menu asks the user first).
+    void clearHistory();
+
 public slots:
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
@@ -28,7 +57,34 @@ public slots:
 private:
     void startReports();
     void presentStartupFailure(const Error& error);
+    // The X11 services when running on an X display, otherwise ones that do nothing.
+    void createDesktopServices();
+    // The panel toggle as a hot-key handler, holding the shell weakly.
+    std::function<void()> panelToggle();
+    // The clipboard and idle time of the X display, or in-memory ones without a display.
+    void createCaptureServices();
+    // Counts a successful ingest; every pruneInterval-th one prunes.
+    void countIngest();
 
+    // The content-addressed blob folder; declared before the store, which refers to it.
+    std::unique_ptr<BlobStore> blobs;
+    // The history database.
+    std::unique_ptr<HistoryStore> store;
+    // The desktop services behind paste-back and the global shortcut; declared before the
+    // services that use them.
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<SyntheticKeys> syntheticKeys;
+    std::unique_ptr<InputTrust> inputTrust;
+    std::unique_ptr<HotKeyCenter> hotKeys;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<PasteService> pasteService;
+    // The clipboard and what the monitor asks of the desktop; declared before their users.
+    std::unique_ptr<Pasteboard> pasteboard;
+    std::unique_ptr<InputIdle> inputIdle;
+    std::unique_ptr<HistoryFeed> feed;
+    std::unique_ptr<PasteboardMonitor> monitor;
+    // The application that was in front when the panel was asked for: where a pick is pasted.
+    std::optional<RunningApplication> pasteTarget;
     // The registration id of the global shortcut now in force.
     std::optional<uint32_t> hotKeyID;
     // Successful ingests since the last prune; not persisted.
