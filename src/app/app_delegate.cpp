@@ -107,9 +107,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     pasteService = std::make_unique<PasteService>(
         PasteService::Environment::live(*workspace, *syntheticKeys, *inputTrust));
     // A picked item goes back into the application that was in front (until the panel
-    // controller remembers it):
-    //   feed->onActivate = [QPointer self](item) { self->pasteService->paste(self->pasteTarget,
-    //   item.kind); }
+    // controller remembers it).
+    feed->onActivate = [self = QPointer<AppDelegate>(this)](const HistoryItem& item) {
+        if (self && self->pasteService)
+            self->pasteService->paste(self->pasteTarget, item.kind);
+    };
     // 18. The onboarding controller.
     // 19. The panel controller.
     // 20. The OCR indexer.
