@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/config.h"
+#include "reports/crash_source.h"
 #include "reports/crash_store.h"
 #include "reports/diary.h"
 #include "reports/sender.h"
@@ -14,7 +15,6 @@
 
 namespace varnet {
 
-class CrashSource;
 class ReportModel;
 
 // The front door of the problem-report package: holds the configuration, the diary, the crash

@@ -1,0 +1,67 @@
+#include "http_responder.h"
+
+#include <QTcpSocket>
+#include <memory>
+
+namespace varnet::test {
+
+HttpResponder::HttpResponder() {
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server.nextPendingConnection())
+            serve(socket);
+    });
+}
+
+QUrl HttpResponder::url() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/reports").arg(m_server.serverPort()));
+}
+
+void HttpResponder::serve(QTcpSocket* socket) {
+    struct Connection {
+        QByteArray buffer;
+        qsizetype bodyStart = -1;
+        qsizetype length = 0;
+        Request request;
+    };
+    auto connection = std::make_shared<Connection>();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
+        Connection& c = *connection;
+        c.buffer += socket->readAll();
+        if (mode == Mode::garbage) {
+            // Whatever arrives (a request, a TLS hello) gets bytes that are no protocol at all.
+            socket->write("\x01\x02 not a web server\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        if (c.bodyStart < 0) {
+            const qsizetype headerEnd = c.buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            const QList<QByteArray> lines = c.buffer.left(headerEnd).split('\n');
+            const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+            c.request.method = start.value(0);
+            c.request.path = start.value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    c.request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                             lines[i].mid(colon + 1).trimmed());
+            }
+            c.bodyStart = headerEnd + 4;
+            c.length = c.request.headers.value("content-length").toLongLong();
+        }
+        if (c.buffer.size() < c.bodyStart + c.length)
+            return;
+        c.request.body = c.buffer.mid(c.bodyStart, c.length);
+        requests << c.request;
+        if (mode == Mode::silent)
+            return;
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: " +
+                      QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+        socket->disconnectFromHost();
+    });
+}
+
+} // namespace varnet::test
