@@ -2,12 +2,30 @@
 
 #include "core/error.h"
 
+#include <QFile>
+#include <fcntl.h>
 #include <future>
+#include <unistd.h>
 
 namespace varnet {
 
+namespace {
+
+// History files are private. SQLite gives its journal files the database file's mode, so a new
+// database starts as an empty file (which SQLite takes for an empty database) made 0600.
+QString privateFile(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return path;
+}
+
+} // namespace
+
 DatabasePool::DatabasePool(const QString& path, int maxReaders)
-    : m_path(path), m_maxReaders(maxReaders), m_writer(std::make_unique<DatabaseConnection>(path)) {
+    : m_path(path), m_maxReaders(maxReaders),
+      m_writer(std::make_unique<DatabaseConnection>(privateFile(path))) {
     m_writerThread = std::thread([this] { writerLoop(); });
 }
 

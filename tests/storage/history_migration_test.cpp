@@ -1,6 +1,8 @@
 #include "storage/migrator.h"
 #include "storage/store_fixture.h"
 
+#include <filesystem>
+
 using namespace varnet;
 using varnet::test::StoreTest;
 
@@ -45,6 +47,10 @@ TEST_F(StoreTest, NewFileGetsTheWholeSchema) {
               QStringLiteral("asset_on_digest,asset_on_itemId,item_on_createdAt"));
     EXPECT_TRUE(db.text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'itemSearch'"))
                     ->contains(QStringLiteral("itemId UNINDEXED, tokenize='unicode61'")));
+
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(databasePath().toStdString()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     // Reopening applies nothing again and keeps the data.
     const int64_t id = ingestText(QStringLiteral("kept"));
