@@ -1,0 +1,173 @@
+#include "core/pasteboard_types.h"
+#include "desktop/desktop_test.h"
+#include "storage/blob_store.h"
+#include "storage/history_store.h"
+#include "support/temp_home.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+
+using varnet::test::DesktopTest;
+
+namespace varnet {
+namespace {
+
+namespace t = pasteboardType;
+
+class CaptureDesktopTest : public DesktopTest {
+protected:
+    void copyText(const QByteArray& text, const QString& target = {}) {
+        QStringList args = {"-selection", "clipboard", "-i"};
+        if (!target.isEmpty())
+            args << "-t" << target;
+        ASSERT_EQ(run("xclip", args, nullptr, 5000, text), 0);
+    }
+    // Starts the peer with the given arguments and waits until it owns the clipboard.
+    QProcess* copyWithPeer(const QStringList& arguments) {
+        QProcess* peer =
+            startClient(QCoreApplication::applicationDirPath() + "/clipboard_peer", arguments);
+        QByteArray out;
+        const bool owned = waitUntil([&] {
+            out += peer->readAllStandardOutput();
+            return out.contains("owned") || peer->state() == QProcess::NotRunning;
+        });
+        EXPECT_TRUE(owned && out.contains("owned"))
+            << "peer did not take the clipboard: " << peer->readAllStandardError().toStdString();
+        return peer;
+    }
+    HistoryStore& store() {
+        if (!m_store) {
+            m_blobs = std::make_unique<BlobStore>(QDir(supportDirectory()).filePath("blobs"));
+            m_store = std::make_unique<HistoryStore>(
+                QDir(supportDirectory()).filePath("history.sqlite"), *m_blobs);
+        }
+        return *m_store;
+    }
+    std::vector<HistoryItem> items() { return store().recentSync(100); }
+    bool waitForItems(size_t count, int timeoutMs = 10000) {
+        return waitUntil([&] { return items().size() == count; }, timeoutMs);
+    }
+    QStringList assetTypes(int64_t id) {
+        QStringList types;
+        for (const HistoryAsset& asset : store().assetsSync(id))
+            types << asset.type;
+        return types;
+    }
+    QString dump() { return logLines().join('\n'); }
+
+private:
+    std::unique_ptr<BlobStore> m_blobs;
+    std::unique_ptr<HistoryStore> m_store;
+};
+
+TEST_F(CaptureDesktopTest, TextCopiesAreRecordedTrimmedAndACopyAgainMovesToTheTop) {
+    copyText("already there before start");
+    launch();
+    copyText("  first copy \n");
+    ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
+    copyText("second copy");
+    ASSERT_TRUE(waitForItems(2)) << dump().toStdString();
+    copyText("  first copy \n");
+    ASSERT_TRUE(waitForLog("deduplicated onto item")) << dump().toStdString();
+
+    const auto all = items();
+    ASSERT_EQ(all.size(), 2u) << "content from before the start or a duplicate was recorded";
+    EXPECT_EQ(all[0].previewText, QStringLiteral("first copy"));
+    EXPECT_EQ(all[0].kind, ItemKind::text);
+    EXPECT_EQ(all[1].previewText, QStringLiteral("second copy"));
+    EXPECT_EQ(store().payloadSync(*all[0].id)[0].data, QByteArray("  first copy \n"));
+    EXPECT_EQ(terminateApp(), 0);
+    EXPECT_TRUE(logLines().filter("monitor stopped").size() == 1);
+}
+
+TEST_F(CaptureDesktopTest, ImageCopyIsRecordedWithItsThumbnailAndPixelSize) {
+    launch();
+    QImage image(640, 360, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 200));
+    const QString path = QDir(home()).filePath("picture.png");
+    ASSERT_TRUE(image.save(path));
+    ASSERT_EQ(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-i", path}), 0);
+    ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
+    const HistoryItem item = items()[0];
+    EXPECT_EQ(item.kind, ItemKind::image);
+    EXPECT_EQ(item.pixelWidth, 640);
+    EXPECT_EQ(item.pixelHeight, 360);
+    ASSERT_TRUE(item.thumbnailDigest.has_value());
+    EXPECT_TRUE(QFile::exists(store().blobs().url(*BlobDigest::fromHex(*item.thumbnailDigest))));
+    EXPECT_EQ(assetTypes(*item.id), QStringList{t::png});
+}
+
+TEST_F(CaptureDesktopTest, MarkedCopiesAndExcludedApplicationsAreNotRecorded) {
+    // An installed entry names the vault's window class; the entry's id is excluded.
+    test::TempHome::writeFile(QDir(dataHome()).filePath("applications/bitwarden.desktop"),
+                              "[Desktop Entry]\nType=Application\nName=Vault\n"
+                              "StartupWMClass=VaultPeer\nExec=true\n");
+    launch();
+    struct Case {
+        QStringList arguments;
+        QString logged;
+    };
+    const std::vector<Case> cases = {
+        {{"text/plain=pw1", "org.nspasteboard.ConcealedType="}, "skipped (markedConcealed)"},
+        {{"text/plain=pw2", "x-kde-passwordManagerHint=secret"}, "skipped (markedConcealed)"},
+        {{"text/plain=pw3", "x-kde-passwordManagerHint=1"}, "skipped (markedConcealed)"},
+        {{"text/plain=pw4", "com.apple.is-sensitive=1"}, "skipped (markedConcealed)"},
+        {{"text/plain=tr", "org.nspasteboard.TransientType="}, "skipped (markedTransient)"},
+        {{"text/plain=ag", "org.nspasteboard.AutoGeneratedType="}, "skipped (markedAutoGenerated)"},
+        {{"--window", "--class", "1Password", "text/plain=vault"},
+         "skipped (excludedApp(1Password)) from 1Password"},
+        {{"--window", "--class", "VaultPeer", "text/plain=vault2"},
+         "skipped (excludedApp(bitwarden)) from bitwarden"},
+        {{"application/x-private=bits"}, "skipped (noStorableType)"},
+    };
+    for (const Case& c : cases) {
+        copyWithPeer(c.arguments);
+        EXPECT_TRUE(waitForLog(c.logged)) << c.arguments.join(' ').toStdString();
+    }
+    copyText("recorded");
+    ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
+    EXPECT_EQ(items()[0].previewText, QStringLiteral("recorded"));
+}
+
+TEST_F(CaptureDesktopTest, RichTextIsStoredInTheFiltersOrderBesideOddTargets) {
+    launch();
+    copyWithPeer({"x/odd target, with spaces=1", "text/plain=Hello", "text/html=<b>Hello</b>",
+                  "text/rtf={\\rtf1 Hello}", "TIMESTAMP_LIKE=2"});
+    ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
+    const HistoryItem item = items()[0];
+    EXPECT_EQ(assetTypes(*item.id), (QStringList{t::rtf, t::html, t::string}));
+    EXPECT_EQ(item.previewText, QStringLiteral("Hello"));
+    EXPECT_EQ(item.primaryType, t::rtf);
+}
+
+TEST_F(CaptureDesktopTest, HungDyingAndEmptyOwnersDoNotStopLaterCopies) {
+    launch();
+    // An owner that answers nothing for far longer than a copy takes.
+    copyWithPeer({"--hang-ms", "20000", "text/plain=never delivered"});
+    copyText("after the hung owner");
+    ASSERT_TRUE(waitForItems(1, 8000)) << dump().toStdString();
+
+    // An owner that dies while we wait for it.
+    QProcess* dying = copyWithPeer({"--hang-ms", "20000", "text/plain=dies"});
+    QThread::msleep(200);
+    dying->kill();
+    copyText("after the dead owner");
+    ASSERT_TRUE(waitForItems(2, 8000)) << dump().toStdString();
+
+    // An empty offer is retried for its window and then given up.
+    copyText("");
+    ASSERT_TRUE(waitForLog("stayed empty; giving up", 6000)) << dump().toStdString();
+    EXPECT_FALSE(logLines().filter("but every read was empty").isEmpty());
+    copyText("after the empty offer");
+    ASSERT_TRUE(waitForItems(3)) << dump().toStdString();
+    EXPECT_TRUE(appRunning());
+    QStringList previews;
+    for (const HistoryItem& item : items())
+        previews << item.previewText.value_or(QString());
+    EXPECT_EQ(previews, (QStringList{"after the empty offer", "after the dead owner",
+                                     "after the hung owner"}));
+}
+
+} // namespace
+} // namespace varnet
