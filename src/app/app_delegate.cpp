@@ -7,9 +7,11 @@
 #include "core/error.h"
 #include "core/logging.h"
 #include "hotkey/hot_key_center.h"
+#include "ocr/ocr_indexer.h"
 #include "paste/paste_service.h"
 #include "platform/headless/headless_desktop.h"
 #include "platform/headless/memory_pasteboard.h"
+#include "platform/x11/tesseract_engine.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_hot_keys.h"
 #include "platform/x11/x11_input_idle.h"
@@ -17,6 +19,8 @@
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_synthetic_keys.h"
 #include "platform/x11/x11_workspace.h"
+#include "reports/reports.h"
+#include "settings/launch_at_login.h"
 #include "settings/settings.h"
 #include "storage/app_paths.h"
 #include "storage/blob_store.h"
@@ -114,7 +118,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     // 18. The onboarding controller.
     // 19. The panel controller.
-    // 20. The OCR indexer.
+    // 20. The OCR indexer with Tesseract, loaded only while it drains; each indexed image
+    // refreshes the feed so that its title and text show.
+    ocrIndexer =
+        std::make_unique<OCRIndexer>(*store, [] { return std::make_shared<TesseractEngine>(); });
+    ocrIndexer->onIndexed = [f = QPointer<HistoryFeed>(feed.get())] {
+        if (f)
+            f->refresh();
+    };
     // 21. The services stored into their fields.
     // 22. The status menu.
     // 23. The global shortcut.
@@ -127,7 +138,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     monitor->start();
     // 26.
     feed->refresh();
-    // 27. The OCR indexer is kicked here once it lands.
+    // 27.
+    ocrIndexer->kick();
     // 28. Full-text rows cut short by earlier versions are repaired on the store's own
     // threads; the result and any error are of no interest here.
     store->reindexTruncatedText();
@@ -137,8 +149,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-    // Stops the OCR indexer as it lands; the stores are left as they are and an ingest in
-    // flight is not awaited.
+    // The stores are left as they are and an ingest in flight is not awaited.
+    if (ocrIndexer)
+        ocrIndexer->stop();
     if (monitor)
         monitor->stop();
     if (hotKeyID && hotKeys)
@@ -187,7 +200,8 @@ void AppDelegate::handle(const PasteboardSnapshot& snapshot) {
         [this, carriesImage](IngestResult result) {
             feed->refresh().then(this, [this, carriesImage, result] {
                 if (result.kind == IngestResult::Kind::inserted && carriesImage) {
-                    // The OCR indexer is kicked here once it lands.
+                    if (ocrIndexer)
+                        ocrIndexer->kick();
                 }
                 countIngest();
             });
@@ -260,7 +274,23 @@ bool AppDelegate::apply(const Shortcut& shortcut) {
 }
 
 void AppDelegate::startReports() {
-    // The problem-report service with the settings summary and the crash callback.
+    Reports& reports = Reports::shared();
+    // Asked only when a report is written, by which time the settings exist.
+    reports.settingsSummary = [shell = QPointer<AppDelegate>(this)] {
+        Reports::Summary summary;
+        if (!shell || !shell->settings)
+            return summary;
+        const Settings& settings = *shell->settings;
+        const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+        summary[QStringLiteral("plainText")] = flag(settings.pastesPlainText());
+        summary[QStringLiteral("maxItems")] = QString::number(settings.maxItems());
+        summary[QStringLiteral("ignoredApps")] = QString::number(settings.ignoredBundleIDs().size());
+        summary[QStringLiteral("launchAtLogin")] = flag(LaunchAtLogin().isEnabled());
+        return summary;
+    };
+    // A crash of an earlier run opens the report window with that crash attached.
+    reports.onCrashFound = [](const QDateTime&) { Reports::shared().showWindow(); };
+    reports.start();
 }
 
 void AppDelegate::presentStartupFailure(const Error& error) {

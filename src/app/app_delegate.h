@@ -20,6 +20,7 @@ class PasteService;
 class Settings;
 class SyntheticKeys;
 class HistoryStore;
+class OCRIndexer;
 class HistoryFeed;
 class InputIdle;
 class Pasteboard;
@@ -82,6 +83,8 @@ private:
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<InputIdle> inputIdle;
     std::unique_ptr<HistoryFeed> feed;
+    // Recognises the text of image items; declared after the store and the feed it uses.
+    std::unique_ptr<OCRIndexer> ocrIndexer;
     std::unique_ptr<PasteboardMonitor> monitor;
     // The application that was in front when the panel was asked for: where a pick is pasted.
     std::optional<RunningApplication> pasteTarget;
