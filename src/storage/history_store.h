@@ -90,7 +90,7 @@ private:
 
     void bump(DatabaseConnection& db, int64_t itemId);
     std::vector<PasteboardSnapshot::Asset> readPayload(const std::vector<HistoryAsset>& rows);
-    void removeOrphanedSearchRows();
+    static void removeOrphanedSearchRows(DatabaseConnection& db);
     BlobStore::SweepResult sweepUnreferenced();
 
     BlobStore& m_blobs;

@@ -36,9 +36,11 @@ PruneResult HistoryStore::pruneSync(const RetentionPolicy& policy) {
                        ids);
             deleted += db.changes();
         }
+        // In the same unit as the deletions, so that no search row outlives its item even
+        // when the process dies in between.
+        removeOrphanedSearchRows(db);
         return deleted;
     });
-    removeOrphanedSearchRows();
     const BlobStore::SweepResult swept = sweepUnreferenced();
     result.blobsRemoved = swept.removed;
     result.bytesFreed = swept.bytesFreed;
@@ -48,11 +50,8 @@ PruneResult HistoryStore::pruneSync(const RetentionPolicy& policy) {
     return result;
 }
 
-void HistoryStore::removeOrphanedSearchRows() {
-    m_pool->write([](DatabaseConnection& db) {
-        db.execute(
-            QStringLiteral("DELETE FROM itemSearch\nWHERE itemId NOT IN (SELECT id FROM item)"));
-    });
+void HistoryStore::removeOrphanedSearchRows(DatabaseConnection& db) {
+    db.execute(QStringLiteral("DELETE FROM itemSearch\nWHERE itemId NOT IN (SELECT id FROM item)"));
 }
 
 BlobStore::SweepResult HistoryStore::sweepUnreferenced() {
@@ -122,8 +121,7 @@ void HistoryStore::deleteAllSync(bool includingPinned) {
     m_pool->write([&](DatabaseConnection& db) {
         db.execute(includingPinned ? QStringLiteral("DELETE FROM item")
                                    : QStringLiteral("DELETE FROM item WHERE pinnedAt IS NULL"));
-        db.execute(
-            QStringLiteral("DELETE FROM itemSearch WHERE itemId NOT IN (SELECT id FROM item)"));
+        removeOrphanedSearchRows(db);
     });
     sweepUnreferenced();
 }

@@ -18,7 +18,8 @@ QByteArray picture(int seed) {
     QImage image(640 + seed % 7 * 10, 480, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(seed * 37 % 360, 180, 220));
     QPainter painter(&image);
-    painter.drawText(20, 40, QStringLiteral("picture %1").arg(seed));
+    for (int i = 0; i <= seed; ++i)
+        painter.fillRect(10 + i * 15, 10, 10, 10 + i * 5, Qt::black);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
