@@ -281,10 +281,13 @@ void AppDelegate::startReports() {
         if (!shell || !shell->settings)
             return summary;
         const Settings& settings = *shell->settings;
-        const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+        const auto flag = [](bool on) {
+            return on ? QStringLiteral("true") : QStringLiteral("false");
+        };
         summary[QStringLiteral("plainText")] = flag(settings.pastesPlainText());
         summary[QStringLiteral("maxItems")] = QString::number(settings.maxItems());
-        summary[QStringLiteral("ignoredApps")] = QString::number(settings.ignoredBundleIDs().size());
+        summary[QStringLiteral("ignoredApps")] =
+            QString::number(settings.ignoredBundleIDs().size());
         summary[QStringLiteral("launchAtLogin")] = flag(LaunchAtLogin().isEnabled());
         return summary;
     };
