@@ -1,0 +1,5 @@
+varnet_benchmark(input_bench DEPS varnet_ui varnet_platform_x11 Qt6::Widgets)
+if(TARGET paste_target)
+    target_compile_definitions(input_bench PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>")
+    add_dependencies(input_bench paste_target)
+endif()
