@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <type_traits>
 
 namespace varnet {
 
@@ -72,54 +73,46 @@ void OCRIndexer::step(const DrainPtr& drain) {
     });
 }
 
+template <typename T, typename Next>
+void OCRIndexer::andThen(QFuture<T> future, const DrainPtr& drain, int64_t itemId, Next next) {
+    future.then(this, [this, drain, itemId, next = std::move(next)](QFuture<T> done) mutable {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            return fail(drain, itemId, errorDescription::of(std::current_exception()));
+        }
+        if constexpr (std::is_void_v<T>)
+            next();
+        else
+            next(done.result());
+    });
+}
+
 void OCRIndexer::index(const DrainPtr& drain, int64_t itemId) {
-    m_store.payload(itemId).then(
-        this, [this, drain, itemId](QFuture<std::vector<PasteboardSnapshot::Asset>> payload) {
-            std::vector<PasteboardSnapshot::Asset> assets;
-            try {
-                assets = payload.result();
-            } catch (...) {
-                return fail(drain, itemId, errorDescription::of(std::current_exception()));
-            }
-            for (const PasteboardSnapshot::Asset& asset : assets)
-                if (itemKind::infer(asset.type) == ItemKind::image)
-                    return recognize(drain, itemId, asset.data);
-            // Nothing to read: not worth an error line.
-            m_store.markOCRFailed(itemId).then(this, [this, drain, itemId](QFuture<void> marked) {
-                try {
-                    marked.waitForFinished();
-                } catch (...) {
-                    return fail(drain, itemId, errorDescription::of(std::current_exception()));
-                }
-                step(drain);
+    andThen(m_store.payload(itemId), drain, itemId,
+            [this, drain, itemId](const std::vector<PasteboardSnapshot::Asset>& assets) {
+                for (const PasteboardSnapshot::Asset& asset : assets)
+                    if (itemKind::infer(asset.type) == ItemKind::image)
+                        return recognize(drain, itemId, asset.data);
+                // Nothing to read: not worth an error line.
+                andThen(m_store.markOCRFailed(itemId), drain, itemId,
+                        [this, drain] { step(drain); });
             });
-        });
 }
 
 void OCRIndexer::recognize(const DrainPtr& drain, int64_t itemId, const QByteArray& imageBytes) {
     if (!drain->engine)
         drain->engine = m_makeEngine();
-    textRecognizer::recognizeLines(drain->engine, imageBytes)
-        .then(this, [this, drain, itemId](QFuture<std::vector<RecognizedLine>> recognized) {
-            std::vector<RecognizedLine> lines;
-            try {
-                lines = recognized.result();
-            } catch (...) {
-                return fail(drain, itemId, errorDescription::of(std::current_exception()));
-            }
-            m_store.setOCRText(ocrText(lines), imageTitle::make(lines), itemId)
-                .then(this, [this, drain, itemId](QFuture<void> stored) {
-                    try {
-                        stored.waitForFinished();
-                    } catch (...) {
-                        return fail(drain, itemId, errorDescription::of(std::current_exception()));
-                    }
-                    if (onIndexed)
-                        onIndexed();
-                    ++drain->indexed;
-                    step(drain);
-                });
-        });
+    andThen(textRecognizer::recognizeLines(drain->engine, imageBytes), drain, itemId,
+            [this, drain, itemId](const std::vector<RecognizedLine>& lines) {
+                andThen(m_store.setOCRText(ocrText(lines), imageTitle::make(lines), itemId), drain,
+                        itemId, [this, drain] {
+                            if (onIndexed)
+                                onIndexed();
+                            ++drain->indexed;
+                            step(drain);
+                        });
+            });
 }
 
 void OCRIndexer::fail(const DrainPtr& drain, int64_t itemId, const QString& description) {

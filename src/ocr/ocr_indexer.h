@@ -2,6 +2,7 @@
 
 #include "platform/text_recognition_engine.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -42,6 +43,9 @@ private:
     void index(const DrainPtr& drain, int64_t itemId);
     void recognize(const DrainPtr& drain, int64_t itemId, const QByteArray& imageBytes);
     void fail(const DrainPtr& drain, int64_t itemId, const QString& description);
+    // Goes on with the result on the main thread; a failure of the item's work goes to fail.
+    template <typename T, typename Next>
+    void andThen(QFuture<T> future, const DrainPtr& drain, int64_t itemId, Next next);
     void finish(const DrainPtr& drain);
 
     HistoryStore& m_store;
