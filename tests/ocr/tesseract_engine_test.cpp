@@ -1,3 +1,6 @@
+// glib names a member "signals", which Qt's headers define as a keyword: libvips goes first.
+#include <vips/vips8>
+
 #include "core/error.h"
 #include "ocr/text_image.h"
 #include "platform/x11/tesseract_engine.h"
@@ -83,6 +86,27 @@ TEST(TesseractEngine, TransparentScreenshotIsReadAsDarkTextOnWhite) {
     const auto lines = engine.recognize(test::encode(image, "PNG"), {"en-US"});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "Transparent backdrop");
+}
+
+TEST(TesseractEngine, ReadsHeicThroughLibvips) {
+    ASSERT_EQ(VIPS_INIT("ocr_tests"), 0);
+    const QByteArray png =
+        test::encode(test::renderText({700, 160}, {{"High efficiency", 40}}), "PNG");
+    QByteArray heic;
+    try {
+        const vips::VImage image = vips::VImage::new_from_buffer(png.constData(), png.size(), "");
+        void* bytes = nullptr;
+        size_t size = 0;
+        image.write_to_buffer(".heic", &bytes, &size);
+        heic = QByteArray(static_cast<const char*>(bytes), qsizetype(size));
+        g_free(bytes);
+    } catch (const vips::VError& error) {
+        GTEST_SKIP() << "no HEIC encoder: " << error.what();
+    }
+    TesseractEngine engine;
+    const auto lines = engine.recognize(heic, {"en-US"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "High efficiency");
 }
 
 TEST(TesseractEngine, MissingLanguageDataIsAnError) {
