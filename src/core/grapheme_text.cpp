@@ -35,15 +35,6 @@ bool isTrimmedSpace(QChar character) {
 
 } // namespace
 
-QStringList clusters(const QString& text) {
-    QStringList result;
-    forEachCluster(text, [&](qsizetype start, qsizetype end) {
-        result.append(text.mid(start, end - start));
-        return true;
-    });
-    return result;
-}
-
 qsizetype length(const QString& text) {
     qsizetype count = 0;
     forEachCluster(text, [&](qsizetype, qsizetype) {

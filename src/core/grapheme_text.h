@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QTextBoundaryFinder>
 
 // Text measured in user-perceived characters (extended grapheme clusters), so that a cut or a
 // count never splits an emoji or a letter from its accents.
 namespace varnet::graphemeText {
 
-QStringList clusters(const QString& text);
 qsizetype length(const QString& text);
 // The first count characters, or the whole text when it is shorter.
 inline QString prefix(const QString& text, qsizetype count) {
