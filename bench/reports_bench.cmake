@@ -1,0 +1,1 @@
+varnet_benchmark(reports_bench DEPS varnet_reports)
