@@ -1,6 +1,7 @@
 #include "core/grapheme_text.h"
 #include "core/image_title.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace varnet {
