@@ -1,0 +1,286 @@
+// Capture on a virtual X display, measured against the real varnet binary: copy-to-committed
+// latency for text and 2 MB images, copies kept from fast bursts, idle CPU and resident memory.
+//
+// This process is the clipboard owner: a copy is the moment it takes the selection, and an
+// item counts as committed when varnet logs "inserted item" (written right after the commit).
+#include <QBuffer>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void dieWithParent() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+// Runs the event loop (serving clipboard requests, reading varnet's log) without busy waiting,
+// which would take a core from the application being measured.
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Xvfb with openbox for the whole run.
+struct VirtualDisplay {
+    QProcess xvfb;
+    QProcess windowManager;
+
+    QString start() {
+        xvfb.setChildProcessModifier(dieWithParent);
+        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        QByteArray number;
+        while (!number.contains('\n') && xvfb.waitForReadyRead(20000))
+            number += xvfb.readAllStandardOutput();
+        const QString display = ":" + QString::fromLatin1(number.trimmed());
+        qputenv("DISPLAY", display.toLatin1());
+        windowManager.setChildProcessModifier(dieWithParent);
+        windowManager.start("openbox", {});
+        QThread::msleep(500);
+        return display;
+    }
+    ~VirtualDisplay() {
+        windowManager.kill();
+        windowManager.waitForFinished();
+        xvfb.kill();
+        xvfb.waitForFinished();
+    }
+};
+
+// One varnet process with a fresh home; its log lines arrive with their time of arrival.
+class App {
+public:
+    App() {
+        for (const char* folder : {"data", "config", "runtime"})
+            QDir(m_home.path()).mkpath(folder);
+        QFile::setPermissions(m_home.filePath("runtime"), QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_DATA_HOME", m_home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", m_home.filePath("runtime"));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_FORCE_STDERR_LOGGING", "1");
+        env.insert("VARNET_INFO", VARNET_INFO_FILE);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setChildProcessModifier(dieWithParent);
+        QObject::connect(&m_process, &QProcess::readyRead, [this] { read(); });
+        m_process.start(VARNET_BINARY, {});
+        waitFor("launch finished", 20000);
+    }
+    ~App() {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+    // The arrival time of the next line containing the text after index `from`.
+    std::optional<Clock::time_point> waitFor(const QString& text, int timeoutMs,
+                                             size_t* from = nullptr) {
+        QElapsedTimer timer;
+        timer.start();
+        size_t index = from ? *from : 0;
+        while (true) {
+            for (; index < m_lines.size(); ++index)
+                if (m_lines[index].first.contains(text)) {
+                    if (from)
+                        *from = index + 1;
+                    return m_lines[index].second;
+                }
+            if (timer.elapsed() >= timeoutMs)
+                return std::nullopt;
+            spin(2);
+        }
+    }
+    int count(const QString& text) const {
+        return int(std::count_if(m_lines.begin(), m_lines.end(),
+                                 [&](const auto& line) { return line.first.contains(text); }));
+    }
+    size_t lineCount() const { return m_lines.size(); }
+    // User plus system CPU seconds so far.
+    double cpuSeconds() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        stat.open(QIODevice::ReadOnly);
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
+        // After the command: state is field 3, utime 14 and stime 15 (1-based, whole line).
+        return (fields.value(12).toDouble() + fields.value(13).toDouble()) /
+               double(sysconf(_SC_CLK_TCK));
+    }
+    double residentMiB() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        return 0;
+    }
+
+private:
+    void read() {
+        const auto now = Clock::now();
+        m_pending += m_process.readAll();
+        int end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            m_lines.emplace_back(QString::fromUtf8(m_pending.left(end)), now);
+            m_pending.remove(0, end + 1);
+        }
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QByteArray m_pending;
+    std::vector<std::pair<QString, Clock::time_point>> m_lines;
+};
+
+void own(const QString& target, const QByteArray& bytes) {
+    auto* mime = new QMimeData;
+    mime->setData(target, bytes);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+// A 1920×1080 PNG of about 2 MB: a smooth picture with a band of noise; seed makes it distinct.
+QByteArray screenshotPng(int seed) {
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = (y > 250 && y < 600) ? random.generate() | 0xff000000u
+                                          : qRgb(x % 256, y % 256, (x + y + seed) % 256);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void report(benchmark::State& state, std::vector<double> ms, const std::string& prefix = "") {
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty())
+        return;
+    state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
+    state.counters[prefix + "p95_ms"] =
+        ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+    state.counters[prefix + "max_ms"] = ms.back();
+    if (prefix.empty())
+        state.counters["samples"] = double(ms.size());
+}
+
+// Copies one at a time, each waiting for its commit; latency from taking the selection.
+void measureLatency(benchmark::State& state, int copies, int pauseMs,
+                    const std::function<std::pair<QString, QByteArray>(int)>& content) {
+    App app;
+    std::vector<double> latencies;
+    std::vector<double> captures; // until the monitor has the finished set
+    size_t seen = app.lineCount();
+    size_t seenCaptures = seen;
+    auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < copies; ++i) {
+            const auto [target, bytes] = content(i);
+            const auto start = Clock::now();
+            own(target, bytes);
+            if (auto committed = app.waitFor("inserted item", 10000, &seen))
+                latencies.push_back(ms(start, *committed));
+            if (auto captured = app.waitFor("captured", 0, &seenCaptures))
+                captures.push_back(ms(start, *captured));
+            spin(pauseMs);
+        }
+    }
+    report(state, latencies);
+    report(state, captures, "captured_");
+}
+
+void BM_TextCopyToCommitted(benchmark::State& state) {
+    measureLatency(state, 60, 150, [](int i) {
+        return std::make_pair(QStringLiteral("text/plain"),
+                              QStringLiteral("copied text number %1").arg(i).toUtf8());
+    });
+}
+
+void BM_ImageCopyToCommitted(benchmark::State& state) {
+    std::vector<QByteArray> images;
+    for (int i = 0; i < 20; ++i)
+        images.push_back(screenshotPng(i));
+    state.counters["png_MB"] = double(images[0].size()) / 1e6;
+    measureLatency(state, 20, 300, [&](int i) {
+        return std::make_pair(QStringLiteral("image/png"), images[size_t(i)]);
+    });
+}
+
+// Twenty distinct copies made a fixed interval apart: how many become items.
+void BM_BurstCopiesKept(benchmark::State& state) {
+    const int intervalMs = int(state.range(0));
+    App app;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            own(QStringLiteral("text/plain"),
+                QStringLiteral("burst %1 copy %2").arg(intervalMs).arg(i).toUtf8());
+            spin(intervalMs);
+        }
+        spin(3000);
+    }
+    state.counters["kept_of_20"] = app.count("inserted item");
+}
+
+void BM_IdleCpuAndMemory(benchmark::State& state) {
+    App app;
+    for (auto _ : state) {
+        spin(5000); // launch work settles
+        state.counters["rss_empty_MiB"] = app.residentMiB();
+        const double before = app.cpuSeconds();
+        spin(60000);
+        state.counters["idle_cpu_s_per_60s"] = app.cpuSeconds() - before;
+        size_t seen = app.lineCount();
+        for (int i = 0; i < 20; ++i) {
+            own(QStringLiteral("image/png"), screenshotPng(100 + i));
+            app.waitFor("inserted item", 10000, &seen);
+            spin(200);
+        }
+        spin(2000);
+        state.counters["rss_after_20_images_MiB"] = app.residentMiB();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TextCopyToCommitted)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageCopyToCommitted)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstCopiesKept)->Arg(20)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleCpuAndMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    VirtualDisplay display;
+    display.start();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
