@@ -29,6 +29,17 @@ void append(const QString& folder, const QString& path, const QByteArray& line) 
     file.write(line);
 }
 
+// A list of strings, or an empty list when the bytes are anything else.
+QStringList decodeSteps(const QByteArray& json) {
+    QStringList steps;
+    for (const QJsonValue& step : QJsonDocument::fromJson(json).array()) {
+        if (!step.isString())
+            return {};
+        steps << step.toString();
+    }
+    return steps;
+}
+
 std::optional<LastError> decodeLastError(const QByteArray& json) {
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     const QJsonValue text = object.value(QStringLiteral("text"));
@@ -55,12 +66,8 @@ QString Diary::filePath(const QString& name) const {
 }
 
 void Diary::startRun() {
-    if (const auto bytes = privateFile::read(filePath(kStepsFile))) {
-        m_previousSteps.clear();
-        for (const QJsonValue& step : QJsonDocument::fromJson(*bytes).array())
-            if (step.isString())
-                m_previousSteps << step.toString();
-    }
+    if (const auto bytes = privateFile::read(filePath(kStepsFile)))
+        m_previousSteps = decodeSteps(*bytes);
     if (const auto bytes = privateFile::read(filePath(kLastErrorFile)))
         m_lastError = decodeLastError(*bytes);
     QFile::remove(filePath(kStepsFile));

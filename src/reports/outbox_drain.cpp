@@ -5,6 +5,7 @@
 #include "reports/report_failure.h"
 #include "reports/reports_log.h"
 #include "reports/sender.h"
+#include "reports/transport_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,11 @@ struct Drain : std::enable_shared_from_this<Drain> {
                 if (failure.kind() == ReportFailure::Kind::offline)
                     return self->finish();
                 qCWarning(reportsLog, "waiting report dropped: %s", failure.what());
+            } catch (const TransportError& error) {
+                // Unreachable and not kept again: the rest stay for a later start.
+                if (Sender::isOffline(error.code()))
+                    return self->finish();
+                qCWarning(reportsLog, "waiting report dropped: %s", error.what());
             } catch (const std::exception& error) {
                 qCWarning(reportsLog, "waiting report dropped: %s", error.what());
             }

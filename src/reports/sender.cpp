@@ -91,10 +91,40 @@ bool Sender::isOffline(QNetworkReply::NetworkError error) {
     }
 }
 
-void Sender::keepForLater(const OutgoingReport& report) const {
+bool Sender::keepForLater(const OutgoingReport& report) const {
     const QString path = QDir(outbox()).filePath(newUuid() + QStringLiteral(".json"));
-    if (!privateFile::write(path, report.toJson()))
-        qCWarning(reportsLog, "could not keep the report in the outbox");
+    if (privateFile::write(path, report.toJson()))
+        return true;
+    qCWarning(reportsLog, "could not keep the report in the outbox");
+    return false;
+}
+
+void Sender::settle(QNetworkReply& reply, bool timedOut, const OutgoingReport& report,
+                    QPromise<QString>& promise) const {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray answer = reply.readAll();
+    const QNetworkReply::NetworkError error =
+        timedOut ? QNetworkReply::TimeoutError : reply.error();
+    if (status.isValid()) {
+        const int code = status.toInt();
+        if (code == 201)
+            promise.addResult(replyReference(answer));
+        else if (code == 409)
+            promise.addResult(QString());
+        else
+            promise.setException(
+                std::make_exception_ptr(ReportFailure::refused(code, bodyText(answer))));
+    } else if (error == QNetworkReply::NoError) {
+        // An answer that is not HTTP at all.
+        promise.setException(std::make_exception_ptr(ReportFailure::refused(0, bodyText(answer))));
+    } else if (isOffline(error) && keepForLater(report)) {
+        promise.setException(std::make_exception_ptr(ReportFailure::offline()));
+    } else {
+        // Also an offline report the outbox could not take: promising to send it later would
+        // lose it silently, so the network's own failure is passed on instead.
+        promise.setException(std::make_exception_ptr(TransportError(error, reply.errorString())));
+    }
+    promise.finish();
 }
 
 QFuture<QString> Sender::send(const OutgoingReport& report) const {
@@ -130,36 +160,12 @@ QFuture<QString> Sender::send(const OutgoingReport& report) const {
     timer->start(timeout);
 
     const Sender self = *this;
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [self, report, reply, network, promise, timedOut] {
-            reply->deleteLater();
-            network->deleteLater();
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const QByteArray answer = reply->readAll();
-            const QNetworkReply::NetworkError error =
-                *timedOut ? QNetworkReply::TimeoutError : reply->error();
-            if (status.isValid()) {
-                const int code = status.toInt();
-                if (code == 201)
-                    promise->addResult(replyReference(answer));
-                else if (code == 409)
-                    promise->addResult(QString());
-                else
-                    promise->setException(
-                        std::make_exception_ptr(ReportFailure::refused(code, bodyText(answer))));
-            } else if (error == QNetworkReply::NoError) {
-                // An answer that is not HTTP at all.
-                promise->setException(
-                    std::make_exception_ptr(ReportFailure::refused(0, bodyText(answer))));
-            } else if (isOffline(error)) {
-                self.keepForLater(report);
-                promise->setException(std::make_exception_ptr(ReportFailure::offline()));
-            } else {
-                promise->setException(
-                    std::make_exception_ptr(TransportError(error, reply->errorString())));
-            }
-            promise->finish();
-        });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [self, report, reply, network, promise, timedOut] {
+                         reply->deleteLater();
+                         network->deleteLater();
+                         self.settle(*reply, *timedOut, report, *promise);
+                     });
     return future;
 }
 

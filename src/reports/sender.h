@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QNetworkReply>
+#include <QPromise>
 #include <chrono>
 
 namespace varnet {
@@ -21,7 +22,8 @@ public:
     std::chrono::milliseconds timeout{std::chrono::seconds(60)};
 
     // The reference the endpoint gave (possibly empty). Fails with ReportFailure (refused,
-    // notConfigured, offline: the report is then in the outbox) or with TransportError.
+    // notConfigured, offline: the report is then in the outbox) or with TransportError (also
+    // when the network is unavailable but the outbox could not take the report).
     // Runs on the calling thread's event loop.
     QFuture<QString> send(const OutgoingReport& report) const;
     // Sends every report in the outbox; stops at the first that finds the network unavailable.
@@ -37,7 +39,11 @@ public:
     static bool isOffline(QNetworkReply::NetworkError error);
 
 private:
-    void keepForLater(const OutgoingReport& report) const;
+    // Writes the report into the outbox under a new name; false when it could not be kept.
+    bool keepForLater(const OutgoingReport& report) const;
+    // Turns the finished reply into the send's result.
+    void settle(QNetworkReply& reply, bool timedOut, const OutgoingReport& report,
+                QPromise<QString>& promise) const;
 };
 
 } // namespace varnet

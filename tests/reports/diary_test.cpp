@@ -65,13 +65,15 @@ TEST_F(DiaryTest, TheNextRunSeesThePreviousStepsAndTheLastError) {
     EXPECT_TRUE(third.previousSteps().isEmpty());
 }
 
-TEST_F(DiaryTest, UnreadableFilesCountAsEmpty) {
-    TempHome::writeFile(path("steps.json"), "{not a list");
-    TempHome::writeFile(path("last-error.json"), R"({"text":"x","at":"yesterday"})");
-    Diary diary(folder());
-    diary.startRun();
-    EXPECT_TRUE(diary.previousSteps().isEmpty());
-    EXPECT_FALSE(diary.lastError().has_value());
+TEST_F(DiaryTest, UndecodableFilesCountAsEmpty) {
+    for (const QByteArray steps : {QByteArray("{not a list"), QByteArray(R"(["a", 2])")}) {
+        TempHome::writeFile(path("steps.json"), steps);
+        TempHome::writeFile(path("last-error.json"), R"({"text":"x","at":"yesterday"})");
+        Diary diary(folder());
+        diary.startRun();
+        EXPECT_TRUE(diary.previousSteps().isEmpty()) << steps.constData();
+        EXPECT_FALSE(diary.lastError().has_value());
+    }
 }
 
 TEST_F(DiaryTest, LogsOneLinePerMessage) {

@@ -273,6 +273,22 @@ TEST_F(ReportModelTest, OfflineWaitsInTheOutbox) {
     EXPECT_TRUE(offlineReports.crashes().all().empty()) << "it travels with the waiting report";
 }
 
+TEST_F(ReportModelTest, AnOfflineReportThatCannotBeKeptFailsInsteadOfWaiting) {
+    storeCrash();
+    TempHome::writeFile(QDir(folder()).filePath(QStringLiteral("outbox")), "a file, not a folder");
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    Config offline = config();
+    offline.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    closed.close();
+    Reports offlineReports(offline, folder(), nullptr);
+    ReportModel model(offlineReports);
+    sendAndWait(model);
+    EXPECT_EQ(model.state(), State::failed);
+    EXPECT_FALSE(model.failureMessage().isEmpty());
+    EXPECT_EQ(offlineReports.crashes().all().size(), 1u) << "the crash stays for another try";
+}
+
 TEST_F(ReportModelTest, NotConfiguredFails) {
     Config incomplete = config();
     incomplete.url.reset();
