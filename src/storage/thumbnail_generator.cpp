@@ -23,13 +23,21 @@ bool isJpeg(const QByteArray& bytes) {
     return bytes.startsWith("\xFF\xD8\xFF");
 }
 
+// Qt's JPEG reader fills a cut-off file with grey and reports success. Markers cannot occur
+// inside entropy-coded data (0xFF is stuffed there), so a complete file has an end-of-image
+// marker after its last start-of-scan.
+bool isCutOffJpeg(const QByteArray& bytes) {
+    const qsizetype lastScan = bytes.lastIndexOf("\xFF\xDA");
+    return lastScan < 0 || bytes.lastIndexOf("\xFF\xD9") < lastScan;
+}
+
 QSize boundedSize(QSize size, int maxPixelSize) {
     if (size.width() <= maxPixelSize && size.height() <= maxPixelSize)
         return size;
     return size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-// Qt reads PNG and the other common formats quickly; it refuses truncated PNG data.
+// Qt reads PNG and JPEG fastest here (JPEG scaled while decoding) and refuses cut-off PNG.
 std::optional<QImage> decodeWithQt(const QByteArray& bytes, int maxPixelSize, QSize& source) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -142,11 +150,9 @@ std::optional<QByteArray> encode(const QImage& image) {
 
 std::optional<Output> generate(const QByteArray& bytes, int maxPixelSize) {
     QSize source;
-    std::optional<QImage> image;
-    // Qt's JPEG reader fills a cut-off file with grey and reports success; libvips refuses it
-    // and shrinks while decoding.
-    if (!isJpeg(bytes))
-        image = decodeWithQt(bytes, maxPixelSize, source);
+    if (isJpeg(bytes) && isCutOffJpeg(bytes))
+        return std::nullopt;
+    std::optional<QImage> image = decodeWithQt(bytes, maxPixelSize, source);
     if (!image)
         image = decodeWithVips(bytes, maxPixelSize, source);
     if (!image || source.width() <= 0 || source.height() <= 0)

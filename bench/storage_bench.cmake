@@ -1,0 +1,1 @@
+varnet_benchmark(storage_bench DEPS varnet_storage Qt6::Gui)
