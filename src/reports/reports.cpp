@@ -81,9 +81,9 @@ void Reports::showReceiptPreview(const QString& reference) {
 
 void Reports::present(std::unique_ptr<ReportModel> model) {
     m_model = std::move(model);
-    qCInfo(reportsLog, "report window shown%s",
-           m_model->hasCrash() ? qPrintable(QStringLiteral(" with crash ") + m_model->crashName())
-                               : "");
+    const QString crash =
+        m_model->hasCrash() ? QStringLiteral(" with crash ") + m_model->crashName() : QString();
+    qCInfo(reportsLog, "report window shown%s", qUtf8Printable(crash));
     if (onPresent)
         onPresent(*m_model);
 }
