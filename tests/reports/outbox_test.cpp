@@ -1,8 +1,6 @@
 #include "reports/sender.h"
 #include "reports_fixture.h"
 
-#include <QTcpServer>
-
 namespace varnet {
 namespace {
 
@@ -47,11 +45,7 @@ TEST_F(OutboxTest, SendsValidReportsLeavesOtherFilesAndDeletesBrokenOnes) {
 TEST_F(OutboxTest, AnOfflineReportStopsTheRunAndTheRestWait) {
     put(QStringLiteral("1.json"), reportSaying(QStringLiteral("first")).toJson());
     put(QStringLiteral("2.json"), reportSaying(QStringLiteral("second")).toJson());
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    Config offline = config();
-    offline.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
-    closed.close();
+    const Config offline = unreachableConfig();
 
     drain(Sender(offline));
     const QStringList waiting = outboxNames();

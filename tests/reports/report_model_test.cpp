@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 namespace varnet {
 namespace {
@@ -260,11 +259,7 @@ TEST_F(ReportModelTest, ARefusalLeavesTheFormToSendAgain) {
 
 TEST_F(ReportModelTest, OfflineWaitsInTheOutbox) {
     storeCrash();
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    Config offline = config();
-    offline.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
-    closed.close();
+    const Config offline = unreachableConfig();
     Reports offlineReports(offline, folder(), nullptr);
     ReportModel model(offlineReports);
     sendAndWait(model);
@@ -276,11 +271,7 @@ TEST_F(ReportModelTest, OfflineWaitsInTheOutbox) {
 TEST_F(ReportModelTest, AnOfflineReportThatCannotBeKeptFailsInsteadOfWaiting) {
     storeCrash();
     TempHome::writeFile(QDir(folder()).filePath(QStringLiteral("outbox")), "a file, not a folder");
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    Config offline = config();
-    offline.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
-    closed.close();
+    const Config offline = unreachableConfig();
     Reports offlineReports(offline, folder(), nullptr);
     ReportModel model(offlineReports);
     sendAndWait(model);

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace varnet::test {
@@ -40,6 +41,20 @@ bool ReportsFixture::waitUntil(const std::function<bool()>& done, int timeoutMs)
     if (!done())
         loop.exec();
     return done();
+}
+
+Config ReportsFixture::unreachableConfig() const {
+    Config offline = config();
+    offline.url = closedPortUrl();
+    return offline;
+}
+
+QUrl ReportsFixture::closedPortUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/reports").arg(port));
 }
 
 QStringList ReportsFixture::outboxNames() const {

@@ -20,6 +20,10 @@ protected:
 
     // The configuration pointing at the loopback endpoint.
     Config config() const;
+    // The configuration pointing at a loopback port nobody listens on.
+    Config unreachableConfig() const;
+    // A loopback URL whose port nobody listens on: connections are refused.
+    static QUrl closedPortUrl();
     // The package's data folder.
     QString folder() const { return Config::folder(); }
     // The names of the files in the outbox.

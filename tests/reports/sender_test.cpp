@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
-#include <QTcpServer>
 
 namespace varnet {
 namespace {
@@ -166,19 +165,13 @@ TEST_F(SenderTest, AnIncompleteConfigurationFailsBeforeAnyTraffic) {
 }
 
 TEST_F(SenderTest, AnUnreachableEndpointKeepsTheReportInTheOutbox) {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = closed.serverPort();
-    closed.close();
-
     struct Case {
         const char* name;
         QUrl url;
         HttpResponder::Mode mode;
     };
     const Case cases[] = {
-        {"refused", QUrl(QStringLiteral("http://127.0.0.1:%1/r").arg(port)),
-         HttpResponder::Mode::answer},
+        {"refused", closedPortUrl(), HttpResponder::Mode::answer},
         {"timed out", endpoint.url(), HttpResponder::Mode::silent},
         {"host not found", QUrl(QStringLiteral("http://no-such-host.invalid/r")),
          HttpResponder::Mode::answer},
