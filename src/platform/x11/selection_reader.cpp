@@ -19,6 +19,19 @@ struct FreeDeleter {
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
+// Reads and deletes the property the owner filled; the deletion asks an incremental sender for
+// its next chunk.
+Reply<xcb_get_property_reply_t> takeProperty(xcb_connection_t* c, xcb_window_t window,
+                                             xcb_atom_t property) {
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         uint32_t(SelectionReader::kMaxRepresentationBytes / 4)),
+        nullptr));
+    xcb_flush(c);
+    return reply;
+}
+
 QByteArray propertyBytes(const xcb_get_property_reply_t* reply) {
     const int length = xcb_get_property_value_length(reply);
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), length);
@@ -154,12 +167,7 @@ std::optional<QByteArray> SelectionReader::convert(uint32_t target, uint32_t tim
             return std::nullopt;
         break;
     }
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         uint32_t(kMaxRepresentationBytes / 4)),
-        nullptr));
-    xcb_flush(m_connection);
+    const auto reply = takeProperty(m_connection, m_window, m_property);
     if (!reply)
         return std::nullopt;
     if (reply->type == m_incr)
@@ -185,12 +193,7 @@ std::optional<QByteArray> SelectionReader::receiveIncrementally() {
         std::free(event);
         if (!chunk)
             continue;
-        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             uint32_t(kMaxRepresentationBytes / 4)),
-            nullptr));
-        xcb_flush(m_connection);
+        const auto reply = takeProperty(m_connection, m_window, m_property);
         if (!reply)
             return std::nullopt;
         const int length = xcb_get_property_value_length(reply.get());
