@@ -128,17 +128,21 @@ TEST_F(InputTest, RefusedNewShortcutKeepsTheOldOneAndAnAcceptedOneReplacesIt) {
 
 class PasteBackTest : public InputTest {
 protected:
-    // Picks the stored rich-text item with the target window in front; the target's text
-    // after the paste.
+    // Remembers the target window, lets another window take the front, then picks the stored
+    // rich-text item; the target's output after the paste.
     QString pasteInto(const char* mode) {
-        QProcess* target = startClient(peer("paste_target"), {});
+        QProcess* target = startClient(peer("paste_target"), {"Target"});
         EXPECT_TRUE(waitForOutput(target, "ready")) << output(target).toStdString();
-        QProcess* driver = startClient(peer("paste_driver"), {mode});
+        QProcess* driver = startClient(peer("paste_driver"), {mode, "wait"});
         EXPECT_TRUE(waitForOutput(driver, "target=paste_target")) << output(driver).toStdString();
+        QProcess* other = startClient(peer("paste_target"), {"Other"});
+        EXPECT_TRUE(waitForOutput(other, "ready"));
+        driver->write("go\n");
         EXPECT_TRUE(waitForOutput(driver, "sent ⌘V to paste_target"))
             << output(driver).toStdString();
         EXPECT_TRUE(waitForOutput(driver, "pasted"));
         waitForOutput(target, "text=Bold words");
+        EXPECT_FALSE(output(other).contains("text=")) << "pasted into the wrong window";
         return output(target);
     }
 };
@@ -151,6 +155,58 @@ TEST_F(PasteBackTest, PlainTextModePastesOnlyThePlainText) {
     const QString text = pasteInto("plain");
     EXPECT_TRUE(text.contains("text=Bold words|bold=0")) << text.toStdString();
     EXPECT_FALSE(text.contains("bold=1")) << text.toStdString();
+}
+
+TEST_F(PasteBackTest, RememberedWindowThatClosedLeavesThePasteToTheWindowInFront) {
+    QProcess* target = startClient(peer("paste_target"), {"Target"});
+    ASSERT_TRUE(waitForOutput(target, "ready"));
+    QProcess* doomed = startClient(peer("paste_target"), {"Doomed"});
+    ASSERT_TRUE(waitForOutput(doomed, "ready"));
+    QProcess* driver = startClient(peer("paste_driver"), {"plain", "wait"});
+    ASSERT_TRUE(waitForOutput(driver, "target=paste_target"));
+    // The remembered window goes away before the pick.
+    doomed->kill();
+    doomed->waitForFinished();
+    QThread::msleep(300);
+    driver->write("go\n");
+    EXPECT_TRUE(waitForOutput(driver, "pasted")) << output(driver).toStdString();
+    EXPECT_TRUE(waitForOutput(target, "text=Bold words|bold=0")) << output(target).toStdString();
+}
+
+TEST_F(PasteBackTest, WithoutXTestThePickStaysOnTheClipboard) {
+    // A display of its own whose server offers no XTest.
+    QProcess xvfb;
+    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-extension", "XTEST"});
+    QByteArray number;
+    ASSERT_TRUE(waitUntil([&] {
+        number += xvfb.readAllStandardOutput();
+        return number.contains('\n');
+    }));
+    QProcessEnvironment env = environment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+
+    QProcess driver;
+    driver.setProcessEnvironment(env);
+    driver.setProcessChannelMode(QProcess::MergedChannels);
+    driver.start(peer("paste_driver"), {"formatted"});
+    QByteArray log;
+    EXPECT_TRUE(waitUntil([&] {
+        log += driver.readAll();
+        return log.contains("left on pasteboard");
+    })) << log.toStdString();
+    EXPECT_TRUE(log.contains("no accessibility permission; leaving item on pasteboard"));
+    EXPECT_FALSE(log.contains("sent "));
+
+    QProcess xclip;
+    xclip.setProcessEnvironment(env);
+    xclip.start("xclip", {"-o", "-selection", "clipboard"});
+    ASSERT_TRUE(xclip.waitForFinished(5000));
+    EXPECT_EQ(xclip.readAllStandardOutput(), "Bold words");
+
+    driver.kill();
+    driver.waitForFinished();
+    xvfb.kill();
+    xvfb.waitForFinished();
 }
 
 } // namespace

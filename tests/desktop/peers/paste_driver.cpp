@@ -1,7 +1,7 @@
 // Picks a stored item the way the panel does: remembers the application in front, shows a panel
 // window that takes the focus, hides it, and activates the item through the history feed, whose
 // pick is pasted back by the paste service. Keeps serving the clipboard afterwards.
-// Usage: paste_driver plain|formatted
+// Usage: paste_driver plain|formatted [wait]
 #include "core/pasteboard_types.h"
 #include "paste/paste_service.h"
 #include "platform/x11/x11_connection.h"
@@ -16,10 +16,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace varnet;
 
@@ -32,6 +33,8 @@ void say(const QString& line) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Windows come and go; the driver ends on its own time.
+    QApplication::setQuitOnLastWindowClosed(false);
     const PasteMode mode = argc > 1 && QByteArray(argv[1]) == "plain"
                                ? PasteMode::plainText
                                : PasteMode::preserveFormatting;
@@ -54,24 +57,37 @@ int main(int argc, char** argv) {
     HistoryFeed feed(store, blobs, pasteboard);
     PasteService service(PasteService::Environment::live(workspace, keys, trust));
 
-    const auto target = workspace.frontmostApplication();
-    say(QStringLiteral("target=%1").arg(target ? target->bundleID : QStringLiteral("none")));
+    std::optional<RunningApplication> target;
     feed.onActivate = [&](const HistoryItem& picked) {
         service.paste(target, picked.kind).then(&app, [](PasteService::Outcome outcome) {
             say(outcome == PasteService::Outcome::pasted ? "pasted" : "left on pasteboard");
         });
     };
+    const auto pick = [&] {
+        // The panel takes the focus while the user picks, and hides before the paste.
+        auto* panel = new QWidget;
+        panel->setWindowTitle("Panel");
+        panel->resize(200, 100);
+        panel->show();
+        panel->activateWindow();
+        QTimer::singleShot(300, &app, [&, panel] {
+            panel->hide();
+            panel->deleteLater();
+            feed.activate(item, nullptr, mode);
+        });
+    };
 
-    // The panel takes the focus while the user picks, and hides before the paste.
-    QWidget panel;
-    panel.setWindowTitle("Panel");
-    panel.resize(200, 100);
-    panel.show();
-    panel.activateWindow();
-    QTimer::singleShot(300, &app, [&] {
-        panel.hide();
-        feed.activate(item, nullptr, mode);
+    target = workspace.frontmostApplication();
+    say(QStringLiteral("target=%1").arg(target ? target->bundleID : QStringLiteral("none")));
+    // With "wait" the pick comes once a line arrives on standard input.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(argc > 2 && QByteArray(argv[2]) == "wait");
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        input.setEnabled(false);
+        pick();
     });
+    if (!input.isEnabled())
+        pick();
     QTimer::singleShot(15000, &app, &QCoreApplication::quit);
     return QApplication::exec();
 }
