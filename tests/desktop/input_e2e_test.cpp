@@ -173,6 +173,19 @@ TEST_F(PasteBackTest, RememberedWindowThatClosedLeavesThePasteToTheWindowInFront
     EXPECT_TRUE(waitForOutput(target, "text=Bold words|bold=0")) << output(target).toStdString();
 }
 
+TEST_F(PasteBackTest, ModifiersStillHeldFromTheShortcutDoNotChangeTheChord) {
+    QProcess* target = startClient(peer("paste_target"), {"Target"});
+    ASSERT_TRUE(waitForOutput(target, "ready"));
+    QProcess* driver = startClient(peer("paste_driver"), {"plain", "wait"});
+    ASSERT_TRUE(waitForOutput(driver, "target=paste_target"));
+    // Shift and Super of ⇧⌘V are still down when the paste is pressed.
+    ASSERT_EQ(run("xdotool", {"keydown", "shift", "super"}), 0);
+    driver->write("go\n");
+    EXPECT_TRUE(waitForOutput(driver, "pasted"));
+    EXPECT_TRUE(waitForOutput(target, "text=Bold words|bold=0")) << output(target).toStdString();
+    run("xdotool", {"keyup", "shift", "super"});
+}
+
 TEST_F(PasteBackTest, WithoutXTestThePickStaysOnTheClipboard) {
     // A display of its own whose server offers no XTest.
     QProcess xvfb;
