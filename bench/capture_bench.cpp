@@ -248,6 +248,26 @@ void BM_BurstCopiesKept(benchmark::State& state) {
     state.counters["kept_of_20"] = app.count("inserted item");
 }
 
+// The same with a separate owner process per copy (xclip), each one leaving as the next takes
+// the clipboard: what a user's copies in other applications look like.
+void BM_BurstCopiesKeptXclip(benchmark::State& state) {
+    const int intervalMs = int(state.range(0));
+    App app;
+    std::vector<std::unique_ptr<QProcess>> owners;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            auto xclip = std::make_unique<QProcess>();
+            xclip->start("xclip", {"-selection", "clipboard", "-i"});
+            xclip->write(QStringLiteral("xclip burst %1 copy %2").arg(intervalMs).arg(i).toUtf8());
+            xclip->closeWriteChannel();
+            owners.push_back(std::move(xclip));
+            spin(intervalMs);
+        }
+        spin(3000);
+    }
+    state.counters["kept_of_20"] = app.count("inserted item");
+}
+
 void BM_IdleCpuAndMemory(benchmark::State& state) {
     App app;
     for (auto _ : state) {
@@ -272,6 +292,7 @@ void BM_IdleCpuAndMemory(benchmark::State& state) {
 BENCHMARK(BM_TextCopyToCommitted)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageCopyToCommitted)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstCopiesKept)->Arg(20)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstCopiesKeptXclip)->Arg(20)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleCpuAndMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
