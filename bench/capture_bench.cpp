@@ -228,7 +228,8 @@ void BM_ImageCopyToCommitted(benchmark::State& state) {
     for (int i = 0; i < 20; ++i)
         images.push_back(screenshotPng(i));
     state.counters["png_MB"] = double(images[0].size()) / 1e6;
-    measureLatency(state, 20, 300, [&](int i) {
+    // The pause decides whether text recognition of the previous image still runs.
+    measureLatency(state, 20, int(state.range(0)), [&](int i) {
         return std::make_pair(QStringLiteral("image/png"), images[size_t(i)]);
     });
 }
@@ -290,7 +291,11 @@ void BM_IdleCpuAndMemory(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_TextCopyToCommitted)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImageCopyToCommitted)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageCopyToCommitted)
+    ->Arg(300)
+    ->Arg(2500)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstCopiesKept)->Arg(20)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstCopiesKeptXclip)->Arg(20)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleCpuAndMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
