@@ -23,19 +23,31 @@ namespace {
 
 constexpr int64_t kBudget = 536'870'912;
 
-QString word(QRandomGenerator& random) {
-    QString text;
-    const int length = 3 + int(random.bounded(8));
-    for (int i = 0; i < length; ++i)
-        text += QChar(char16_t('a' + random.bounded(26)));
-    return text;
+// Sentences from a fixed vocabulary of 600 pseudo-words, the frequent ones used more often, so
+// that prefixes of real words find a realistic share of the history.
+const QStringList& vocabulary() {
+    static const QStringList words = [] {
+        QRandomGenerator random(1);
+        QStringList list;
+        while (list.size() < 600) {
+            QString text;
+            const int length = 3 + int(random.bounded(8));
+            for (int i = 0; i < length; ++i)
+                text += QChar(char16_t('a' + random.bounded(26)));
+            list.append(text);
+        }
+        return list;
+    }();
+    return words;
 }
 
 QString sentence(QRandomGenerator& random) {
     QStringList words;
     const int count = 5 + int(random.bounded(11));
-    for (int i = 0; i < count; ++i)
-        words.append(word(random));
+    for (int i = 0; i < count; ++i) {
+        const double skew = random.generateDouble();
+        words.append(vocabulary()[int(skew * skew * vocabulary().size())]);
+    }
     return words.join(QLatin1Char(' '));
 }
 
@@ -128,7 +140,7 @@ void BM_IngestDistinctText(benchmark::State& state) {
             pasteboardType::string, QStringLiteral("distinct copy number %1").arg(++n).toUtf8()));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_IngestDistinctText)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_IngestDistinctText)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 void ingestImage(benchmark::State& state, const QString& type, const QByteArray& bytes) {
     History history(2000);
@@ -148,14 +160,14 @@ void BM_IngestScreenshotPng(benchmark::State& state) {
     state.counters["bytes"] = double(png.size());
     ingestImage(state, pasteboardType::png, png);
 }
-BENCHMARK(BM_IngestScreenshotPng)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_IngestScreenshotPng)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 
 void BM_IngestPhotoJpeg(benchmark::State& state) {
     static const QByteArray jpeg = photoJpeg();
     state.counters["bytes"] = double(jpeg.size());
     ingestImage(state, pasteboardType::jpeg, jpeg);
 }
-BENCHMARK(BM_IngestPhotoJpeg)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_IngestPhotoJpeg)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 
 void BM_Thumbnail(benchmark::State& state) {
     static const QByteArray png = screenshotPng();
@@ -170,15 +182,19 @@ BENCHMARK(BM_Thumbnail)
     ->Arg(1)
     ->ArgNames({"jpeg"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    ->Iterations(15)
+    ->UseRealTime();
 
 void BM_Search(benchmark::State& state) {
     static std::map<int64_t, std::unique_ptr<History>> histories;
     auto& history = histories[state.range(0)];
     if (!history)
         history = std::make_unique<History>(int(state.range(0)));
-    const QString queries[] = {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abcd"),
-                               QStringLiteral("ab cd")};
+    // One, two and four letters of a frequent word, and two tokens.
+    const QString& common = vocabulary()[3];
+    const QString& other = vocabulary()[40];
+    const QString queries[] = {common.left(1), common.left(2), common.left(4),
+                               common.left(3) + QLatin1Char(' ') + other.left(3)};
     const QString& query = queries[state.range(1)];
     size_t found = 0;
     for (auto _ : state)
@@ -188,14 +204,15 @@ void BM_Search(benchmark::State& state) {
 BENCHMARK(BM_Search)
     ->ArgsProduct({{2000, 20000}, {0, 1, 2, 3}})
     ->ArgNames({"items", "query"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Recent(benchmark::State& state) {
     History history(2000);
     for (auto _ : state)
         benchmark::DoNotOptimize(history.store->recentSync(2000));
 }
-BENCHMARK(BM_Recent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PruneDeleting100(benchmark::State& state) {
     History history(1900);
@@ -215,7 +232,7 @@ void BM_PruneDeleting100(benchmark::State& state) {
             state.SkipWithError("prune deleted the wrong number of items");
     }
 }
-BENCHMARK(BM_PruneDeleting100)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PruneDeleting100)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 void BM_SweepNothingToRemove(benchmark::State& state) {
     History history(2000);
@@ -223,7 +240,7 @@ void BM_SweepNothingToRemove(benchmark::State& state) {
     for (auto _ : state)
         history.blobs->sweep(live);
 }
-BENCHMARK(BM_SweepNothingToRemove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepNothingToRemove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A file of 2000 items as the first schema wrote it, with only "v1-history" applied.
 QByteArray firstVersionFile() {
@@ -295,7 +312,10 @@ void BM_OpenAndMigrateFirstVersion(benchmark::State& state) {
         benchmark::DoNotOptimize(&store);
     }
 }
-BENCHMARK(BM_OpenAndMigrateFirstVersion)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenAndMigrateFirstVersion)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
 
 } // namespace
 

@@ -10,9 +10,11 @@
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace varnet {
 
@@ -23,22 +25,27 @@ QString systemError(const QString& what, const QString& path) {
         .arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// Creates the folder and its missing parents, each private to the user.
+// Creates the folder and its missing parents, each private to the user. The common case (the
+// folder or at least its parent exists) costs one or two system calls.
 void makeFolders(const QString& path) {
-    QString partial;
-    for (const QString& part : path.split(QLatin1Char('/'))) {
-        partial += part + QLatin1Char('/');
-        if (part.isEmpty() || part == QLatin1String("."))
-            continue;
-        const QByteArray local = QFile::encodeName(partial);
-        if (::mkdir(local.constData(), 0700) == 0 || errno == EEXIST) {
-            struct stat info {};
-            if (::stat(local.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-                continue;
-            errno = ENOTDIR;
+    const QByteArray local = QFile::encodeName(path);
+    if (::mkdir(local.constData(), 0700) == 0)
+        return;
+    if (errno == ENOENT) {
+        const QString parent = QFileInfo(path).path();
+        if (parent != path) {
+            makeFolders(parent);
+            if (::mkdir(local.constData(), 0700) == 0)
+                return;
         }
-        throw Error(systemError(QStringLiteral("Cannot create the folder"), partial));
     }
+    if (errno == EEXIST) {
+        struct stat info {};
+        if (::stat(local.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            return;
+        errno = ENOTDIR;
+    }
+    throw Error(systemError(QStringLiteral("Cannot create the folder"), path));
 }
 
 void writeNewFile(const QString& path, const QByteArray& data) {
@@ -69,28 +76,39 @@ bool fileExists(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// Sub-folders in listing order; hidden entries and anything that is not a folder are skipped.
-QStringList directories(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.exists())
-        throw Error(QStringLiteral("Cannot list the folder %1.").arg(folder));
-    QStringList result;
-    for (const QFileInfo& entry :
-         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort))
-        result.append(entry.filePath());
-    return result;
+struct Entry {
+    QByteArray name;
+    bool isFolder = false;
+    bool isHidden() const { return name.startsWith('.'); }
+};
+
+// Every entry of the folder, hidden ones included, in listing order.
+std::vector<Entry> list(const QByteArray& folder) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        throw Error(
+            systemError(QStringLiteral("Cannot list the folder"), QFile::decodeName(folder)));
+    std::vector<Entry> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder =
+                ::lstat((folder + '/' + name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        entries.push_back({name, isFolder});
+    }
+    ::closedir(dir);
+    return entries;
 }
 
-bool isEmpty(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.exists())
-        throw Error(QStringLiteral("Cannot list the folder %1.").arg(folder));
-    return dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-void removeFolder(const QString& folder) {
-    if (::rmdir(QFile::encodeName(folder).constData()) != 0)
-        throw Error(systemError(QStringLiteral("Cannot remove the folder"), folder));
+void removeFolder(const QByteArray& folder) {
+    if (::rmdir(folder.constData()) != 0)
+        throw Error(
+            systemError(QStringLiteral("Cannot remove the folder"), QFile::decodeName(folder)));
 }
 
 } // namespace
@@ -106,10 +124,6 @@ QString BlobStore::url(const BlobDigest& digest) const {
 
 BlobDigest BlobStore::store(const QByteArray& data) {
     std::lock_guard lock(m_lock);
-    return storeLocked(data);
-}
-
-BlobDigest BlobStore::storeLocked(const QByteArray& data) {
     const BlobDigest digest = BlobDigest::hashing(data);
     const QString target = url(digest);
     // An existing file is trusted: the same name means the same bytes.
@@ -165,48 +179,49 @@ void BlobStore::remove(const BlobDigest& digest) {
 BlobStore::SweepResult BlobStore::sweep(const QSet<QString>& live) {
     std::lock_guard lock(m_lock);
     SweepResult result;
-    for (const QString& shard : shardDirectories()) {
-        QDir dir(shard);
-        if (!dir.exists())
-            throw Error(QStringLiteral("Cannot list the folder %1.").arg(shard));
-        // Hidden files (among them unfinished ".tmp-" writes) are never listed, so never swept.
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-        for (const QFileInfo& entry : entries) {
-            const QString name = entry.fileName().toLower();
-            if (!BlobDigest::isValid(name) || live.contains(name))
+    // One pass over root/<2>/<2>/: unreferenced digest files go, then every shard folder left
+    // empty and every first-level folder left empty. Hidden entries (among them unfinished
+    // ".tmp-" writes) are never removed and keep their folder alive.
+    const QByteArray root = QFile::encodeName(m_root);
+    for (const Entry& first : list(root)) {
+        if (!first.isFolder || first.isHidden())
+            continue;
+        const QByteArray firstPath = root + '/' + first.name;
+        const std::vector<Entry> shards = list(firstPath);
+        size_t firstLeft = shards.size();
+        for (const Entry& second : shards) {
+            if (!second.isFolder || second.isHidden())
                 continue;
-            const int64_t size = entry.isFile() ? entry.size() : 0;
-            if (::unlink(QFile::encodeName(entry.filePath()).constData()) != 0)
-                throw Error(systemError(QStringLiteral("Cannot remove"), entry.filePath()));
-            ++result.removed;
-            result.bytesFreed += size;
+            const QByteArray shardPath = firstPath + '/' + second.name;
+            const std::vector<Entry> files = list(shardPath);
+            size_t shardLeft = files.size();
+            for (const Entry& file : files) {
+                const QString name = QString::fromLatin1(file.name).toLower();
+                if (file.isFolder || file.isHidden() || !BlobDigest::isValid(name) ||
+                    live.contains(name))
+                    continue;
+                const QByteArray path = shardPath + '/' + file.name;
+                struct stat info {};
+                const int64_t size = ::lstat(path.constData(), &info) == 0 ? info.st_size : 0;
+                if (::unlink(path.constData()) != 0)
+                    throw Error(
+                        systemError(QStringLiteral("Cannot remove"), QFile::decodeName(path)));
+                ++result.removed;
+                result.bytesFreed += size;
+                --shardLeft;
+            }
+            if (shardLeft == 0) {
+                removeFolder(shardPath);
+                --firstLeft;
+            }
         }
+        if (firstLeft == 0)
+            removeFolder(firstPath);
     }
-    pruneEmptyDirectories();
     if (result.removed > 0)
         qCInfo(log::blobs, "swept %ld blob(s), freed %ld bytes", long(result.removed),
                long(result.bytesFreed));
     return result;
-}
-
-QStringList BlobStore::shardDirectories() const {
-    if (!fileExists(m_root))
-        return {};
-    QStringList shards;
-    for (const QString& first : directories(m_root))
-        shards += directories(first);
-    return shards;
-}
-
-void BlobStore::pruneEmptyDirectories() const {
-    for (const QString& first : directories(m_root)) {
-        for (const QString& second : directories(first))
-            if (isEmpty(second))
-                removeFolder(second);
-        if (isEmpty(first))
-            removeFolder(first);
-    }
 }
 
 } // namespace varnet

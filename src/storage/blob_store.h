@@ -42,10 +42,6 @@ public:
     SweepResult sweep(const QSet<QString>& live);
 
 private:
-    BlobDigest storeLocked(const QByteArray& data);
-    QStringList shardDirectories() const;
-    void pruneEmptyDirectories() const;
-
     QString m_root;
     std::mutex m_lock;
 };

@@ -22,8 +22,38 @@ std::optional<int64_t> optionalInteger(const Statement& row, const char* name) {
     return row.integer(column);
 }
 
+// The stored form "yyyy-MM-dd HH:mm:ss.SSS" read digit by digit: lists decode thousands of dates
+// and the general parser costs several microseconds each.
+std::optional<QDateTime> fastDate(const QString& text) {
+    if (text.size() != 23)
+        return std::nullopt;
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.utf16());
+    auto number = [&](int from, int length, int& out) {
+        out = 0;
+        for (int i = from; i < from + length; ++i) {
+            if (c[i] < u'0' || c[i] > u'9')
+                return false;
+            out = out * 10 + (c[i] - u'0');
+        }
+        return true;
+    };
+    int year, month, day, hour, minute, second, milli;
+    if (c[4] != u'-' || c[7] != u'-' || c[10] != u' ' || c[13] != u':' || c[16] != u':' ||
+        c[19] != u'.' || !number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day) ||
+        !number(11, 2, hour) || !number(14, 2, minute) || !number(17, 2, second) ||
+        !number(20, 3, milli))
+        return std::nullopt;
+    const QDate dayPart(year, month, day);
+    const QTime timePart(hour, minute, second, milli);
+    if (!dayPart.isValid() || !timePart.isValid())
+        return std::nullopt;
+    return QDateTime(dayPart, timePart, Qt::UTC);
+}
+
 QDateTime date(const QString& text) {
-    const auto decoded = storedDate::decode(text);
+    auto decoded = fastDate(text);
+    if (!decoded)
+        decoded = storedDate::decode(text);
     if (!decoded)
         throw Error(QStringLiteral("The stored date \"%1\" cannot be read.").arg(text));
     return *decoded;

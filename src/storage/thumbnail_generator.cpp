@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <cstring>
+#include <libheif/heif.h>
 #include <mutex>
 
 namespace varnet::thumbnailGenerator {
@@ -102,28 +104,53 @@ std::optional<QImage> decodeWithVips(const QByteArray& bytes, int maxPixelSize, 
     }
 }
 
+heif_error appendTo(heif_context*, const void* data, size_t size, void* target) {
+    static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+// HEIC through libheif's x265 encoder at quality 80. Its "ultrafast" preset encodes a
+// thumbnail in a fraction of the default preset's time for slightly larger files.
 QByteArray encodeHeic(const QImage& image) {
-    startVips();
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    VipsImage* in = vips_image_new_from_memory(rgba.constBits(), size_t(rgba.sizeInBytes()),
-                                               rgba.width(), rgba.height(), 4, VIPS_FORMAT_UCHAR);
-    if (!in) {
-        vips_error_clear();
-        return {};
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels =
+        image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int bytesPerPixel = alpha ? 4 : 3;
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* frame = nullptr;
+    heif_image_handle* handle = nullptr;
+    QByteArray data;
+    bool ok =
+        heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
+            heif_error_Ok &&
+        heif_encoder_set_lossy_quality(encoder, 80).code == heif_error_Ok &&
+        heif_image_create(pixels.width(), pixels.height(), heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                          &frame)
+                .code == heif_error_Ok &&
+        heif_image_add_plane(frame, heif_channel_interleaved, pixels.width(), pixels.height(), 8)
+                .code == heif_error_Ok;
+    if (ok) {
+        heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(frame, heif_channel_interleaved, &stride);
+        for (int y = 0; y < pixels.height(); ++y)
+            std::memcpy(plane + y * stride, pixels.constScanLine(y),
+                        size_t(pixels.width()) * bytesPerPixel);
+        heif_writer writer{1, &appendTo};
+        ok = heif_context_encode_image(context, frame, encoder, nullptr, &handle).code ==
+                 heif_error_Ok &&
+             heif_context_write(context, &writer, &data).code == heif_error_Ok;
     }
-    // new_from_memory needs rows without padding; RGBA rows of Qt are always 4-byte aligned.
-    void* buffer = nullptr;
-    size_t length = 0;
-    const int code = vips_heifsave_buffer(in, &buffer, &length, "Q", 80, "compression",
-                                          VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr);
-    g_object_unref(in);
-    if (code != 0) {
-        vips_error_clear();
-        return {};
-    }
-    QByteArray data(static_cast<const char*>(buffer), qsizetype(length));
-    g_free(buffer);
-    return data;
+    if (handle)
+        heif_image_handle_release(handle);
+    if (frame)
+        heif_image_release(frame);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return ok ? data : QByteArray();
 }
 
 QByteArray encodePng(const QImage& image) {

@@ -143,3 +143,26 @@ TEST(HistoryStoreOpen, FailsClearlyWithoutOverwriting) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("definitely not SQLite, but someone's data"));
 }
+
+TEST_F(StoreTest, StoredDatesDecodeExactly) {
+    const int64_t id = ingestText(QStringLiteral("dated"));
+    struct Case {
+        const char* stored;
+        std::optional<QDateTime> expected;
+    };
+    const Case cases[] = {
+        {"2024-02-29 23:59:59.999", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC)},
+        {"1999-12-31 00:00:00.000", QDateTime(QDate(1999, 12, 31), QTime(0, 0), Qt::UTC)},
+        {"2023-02-29 10:00:00.000", std::nullopt},
+        {"2024-01-01T10:00:00.000", std::nullopt},
+        {"yesterday", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        sql().execute(QStringLiteral("UPDATE item SET createdAt = ? WHERE id = ?"),
+                      {QString::fromLatin1(c.stored), id});
+        if (c.expected)
+            EXPECT_EQ(item(id).createdAt, *c.expected) << c.stored;
+        else
+            EXPECT_THROW(store->recentSync(1), Error) << c.stored;
+    }
+}

@@ -1,11 +1,27 @@
 #include "storage/test_images.h"
 #include "storage/thumbnail_generator.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 using namespace varnet;
 namespace images = varnet::test::images;
+
+namespace {
+
+QByteArray translucentPng() {
+    QImage image(600, 300, QImage::Format_ARGB32);
+    image.fill(QColor(0, 128, 255, 100));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
 
 TEST(ThumbnailGenerator, ScalesLongerSideAndKeepsSourceSize) {
     struct Case {
@@ -17,6 +33,7 @@ TEST(ThumbnailGenerator, ScalesLongerSideAndKeepsSourceSize) {
         {"large png", images::png(4000, 3000), QSize(256, 192)},
         {"tall jpeg", images::jpeg(300, 1200), QSize(64, 256)},
         {"small png stays", images::png(100, 40), QSize(100, 40)},
+        {"transparent png", translucentPng(), QSize(256, 128)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
