@@ -64,6 +64,18 @@ TEST_F(InputTest, DefaultShortcutFiresWhateverTheLockKeys) {
     EXPECT_EQ(terminateApp(), 0);
 }
 
+TEST_F(InputTest, HoldingTheShortcutTogglesOnce) {
+    launch();
+    ASSERT_EQ(run("xdotool", {"keydown", "shift", "super", "v"}), 0);
+    QThread::msleep(1200); // long enough for the key to repeat
+    ASSERT_EQ(run("xdotool", {"keyup", "v", "super", "shift"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return toggles() >= 1; }));
+    press("shift+super+v");
+    ASSERT_TRUE(waitUntil([&] { return toggles() >= 2; }));
+    QThread::msleep(200);
+    EXPECT_EQ(toggles(), 2);
+}
+
 TEST_F(InputTest, StoredShortcutIsTheOneRegistered) {
     writeSettings("[General]\nhotKeyCode=49\nhotKeyModifiers=6144\n");
     launch();

@@ -118,15 +118,17 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
             continue;
         if (type == XCB_KEY_RELEASE) {
             grab.down = false;
+            grab.releasedAt = key->time;
             handled = true;
-        } else if (state == grab.modifiers) {
-            handled = true;
-            if (!grab.down && onPressed) {
-                grab.down = true;
-                onPressed(id);
-            }
-            grab.down = true;
+            continue;
         }
+        if (state != grab.modifiers)
+            continue;
+        handled = true;
+        const bool repeat = grab.down || (grab.releasedAt != 0 && key->time == grab.releasedAt);
+        grab.down = true;
+        if (!repeat && onPressed)
+            onPressed(id);
     }
     return handled;
 }

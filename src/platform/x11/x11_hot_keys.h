@@ -27,7 +27,10 @@ private:
     struct Grab {
         uint8_t keycode = 0;
         unsigned modifiers = 0;
-        bool down = false; // held: auto-repeat presses are not new presses
+        // Auto-repeat while the key is held is not a new press: it comes either as further
+        // presses, or as release-press pairs that share the server time.
+        bool down = false;
+        uint32_t releasedAt = 0;
     };
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
