@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QThread>
 
 using varnet::test::DesktopTest;
 
@@ -167,6 +168,29 @@ TEST_F(CaptureDesktopTest, HungDyingAndEmptyOwnersDoNotStopLaterCopies) {
         previews << item.previewText.value_or(QString());
     EXPECT_EQ(previews, (QStringList{"after the empty offer", "after the dead owner",
                                      "after the hung owner"}));
+}
+
+TEST_F(CaptureDesktopTest, EveryTwentyFifthRecordedCopyPrunesAndSweepsUnreferencedBlobs) {
+    launch();
+    // A blob no item refers to, as a failed ingest leaves behind: only a prune sweeps it.
+    const QByteArray orphan = "left behind by an ingest that failed";
+    const QString orphanPath = store().blobs().url(BlobDigest::hashing(orphan));
+    test::TempHome::writeFile(orphanPath, orphan);
+    auto handled = [&] {
+        return logLines().filter("inserted item").size() +
+               logLines().filter("deduplicated onto item").size();
+    };
+    // Copies of the same text count too: the counter advances on every successful ingest.
+    for (int i = 0; i < 24; ++i) {
+        copyText(QStringLiteral("copy %1").arg(i % 10).toUtf8());
+        ASSERT_TRUE(waitUntil([&] { return handled() == i + 1; })) << dump().toStdString();
+    }
+    QThread::msleep(300);
+    EXPECT_TRUE(QFile::exists(orphanPath)) << "pruned before the 25th ingest";
+    copyText("the twenty-fifth");
+    ASSERT_TRUE(waitForLog("pruned 0 item(s), 1 blob(s)")) << dump().toStdString();
+    EXPECT_FALSE(QFile::exists(orphanPath));
+    EXPECT_EQ(items().size(), 11u);
 }
 
 } // namespace
