@@ -53,9 +53,12 @@ long long X11Pasteboard::writeItem(const std::vector<Representation>& representa
     }
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     // Qt owns the selection through one window of its own; the reader reports changes by that
-    // window without fetching, and install() leaves them out.
-    m_ownWindow = currentOwner();
-    m_reader->setOwnWindow(m_ownWindow);
+    // window without fetching, and install() leaves them out. A window of another client that
+    // took the clipboard in the meantime is never mistaken for ours.
+    if (const uint32_t owner = currentOwner(); createdByThisProcess(owner)) {
+        m_ownWindow = owner;
+        m_reader->setOwnWindow(owner);
+    }
     // Anything the reader still sends about earlier owners is out of date now.
     m_supersededUpTo = m_content.generation;
     written.generation = m_content.generation;
@@ -74,6 +77,12 @@ void X11Pasteboard::install(SelectionReader::Content content) {
         ++m_changeCount;
     if (onChange)
         onChange();
+}
+
+bool X11Pasteboard::createdByThisProcess(uint32_t window) const {
+    // The server hands each client its own range of resource ids.
+    const xcb_setup_t* setup = xcb_get_setup(m_connection->connection());
+    return window != 0 && (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 uint32_t X11Pasteboard::currentOwner() const {

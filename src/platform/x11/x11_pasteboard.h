@@ -28,6 +28,7 @@ public:
 private:
     void install(SelectionReader::Content content);
     uint32_t currentOwner() const;
+    bool createdByThisProcess(uint32_t window) const;
 
     std::shared_ptr<X11Connection> m_connection;
     std::unique_ptr<SelectionReader> m_reader;
