@@ -5,9 +5,9 @@
 #include "storage/blob_store.h"
 #include "storage/database_connection.h"
 #include "storage/history_store.h"
+#include "storage/test_images.h"
 #include "storage/thumbnail_generator.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -107,11 +107,7 @@ QByteArray screenshotPng() {
     for (int y = 200; y < 3000; y += 48)
         painter.fillRect(700, y, 400 + (y * 7919) % 2600, 18, QColor(50, 50, 50));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::images::encode(image, "PNG");
 }
 
 QByteArray photoJpeg() {
@@ -125,11 +121,7 @@ QByteArray photoJpeg() {
                 qRgb((x / 16 + noise) % 256, (y / 12 + noise) % 256, ((x + y) / 28 + noise) % 256);
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 88);
-    return bytes;
+    return test::images::encode(image, "JPEG", 88);
 }
 
 void BM_IngestDistinctText(benchmark::State& state) {

@@ -65,17 +65,13 @@ void DatabaseConnection::execute(const QString& sql, const std::vector<SqlValue>
 std::optional<int64_t> DatabaseConnection::integer(const QString& sql,
                                                    const std::vector<SqlValue>& arguments) {
     Statement statement = prepare(sql, arguments);
-    if (!statement.next() || statement.isNull(0))
-        return std::nullopt;
-    return statement.integer(0);
+    return statement.next() ? statement.optionalInteger(0) : std::nullopt;
 }
 
 std::optional<QString> DatabaseConnection::text(const QString& sql,
                                                 const std::vector<SqlValue>& arguments) {
     Statement statement = prepare(sql, arguments);
-    if (!statement.next() || statement.isNull(0))
-        return std::nullopt;
-    return statement.text(0);
+    return statement.next() ? statement.optionalText(0) : std::nullopt;
 }
 
 int64_t DatabaseConnection::changes() const {

@@ -8,20 +8,6 @@ namespace varnet::historyRecords {
 
 namespace {
 
-std::optional<QString> optionalText(const Statement& row, const char* name) {
-    const int column = row.column(name);
-    if (row.isNull(column))
-        return std::nullopt;
-    return row.text(column);
-}
-
-std::optional<int64_t> optionalInteger(const Statement& row, const char* name) {
-    const int column = row.column(name);
-    if (row.isNull(column))
-        return std::nullopt;
-    return row.integer(column);
-}
-
 // The stored form "yyyy-MM-dd HH:mm:ss.SSS" read digit by digit: lists decode thousands of dates
 // and the general parser costs several microseconds each.
 std::optional<QDateTime> fastDate(const QString& text) {
@@ -66,24 +52,24 @@ HistoryItem decodeItem(const Statement& row) {
     item.id = row.integer(row.column("id"));
     item.contentHash = row.text(row.column("contentHash"));
     item.createdAt = date(row.text(row.column("createdAt")));
-    item.sourceBundleID = optionalText(row, "sourceBundleID");
+    item.sourceBundleID = row.optionalText(row.column("sourceBundleID"));
     item.primaryType = row.text(row.column("primaryType"));
     const QString kindText = row.text(row.column("kind"));
     const auto kind = itemKind::fromRawValue(kindText);
     if (!kind)
         throw Error(QStringLiteral("The stored item kind \"%1\" is unknown.").arg(kindText));
     item.kind = *kind;
-    item.previewText = optionalText(row, "previewText");
-    item.thumbnailDigest = optionalText(row, "thumbnailDigest");
-    item.pixelWidth = optionalInteger(row, "pixelWidth");
-    item.pixelHeight = optionalInteger(row, "pixelHeight");
+    item.previewText = row.optionalText(row.column("previewText"));
+    item.thumbnailDigest = row.optionalText(row.column("thumbnailDigest"));
+    item.pixelWidth = row.optionalInteger(row.column("pixelWidth"));
+    item.pixelHeight = row.optionalInteger(row.column("pixelHeight"));
     item.totalBytes = row.integer(row.column("totalBytes"));
     const int64_t ocrRaw = row.integer(row.column("ocrState"));
     const auto ocr = ocrStateFromRawValue(ocrRaw);
     if (!ocr)
         throw Error(QStringLiteral("The stored recognition state %1 is unknown.").arg(ocrRaw));
     item.ocrState = *ocr;
-    if (const auto pinned = optionalText(row, "pinnedAt"))
+    if (const auto pinned = row.optionalText(row.column("pinnedAt")))
         item.pinnedAt = date(*pinned);
     return item;
 }

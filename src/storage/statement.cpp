@@ -70,6 +70,18 @@ QString Statement::text(int column) const {
     return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
 }
 
+std::optional<int64_t> Statement::optionalInteger(int column) const {
+    if (isNull(column))
+        return std::nullopt;
+    return integer(column);
+}
+
+std::optional<QString> Statement::optionalText(int column) const {
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
 int Statement::column(const char* name) const {
     const int count = columnCount();
     for (int i = 0; i < count; ++i)

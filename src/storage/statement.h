@@ -30,6 +30,9 @@ public:
     bool isNull(int column) const;
     int64_t integer(int column) const;
     QString text(int column) const;
+    // Nothing for NULL.
+    std::optional<int64_t> optionalInteger(int column) const;
+    std::optional<QString> optionalText(int column) const;
     // The position of the named column; throws Error when the row has none such.
     int column(const char* name) const;
 

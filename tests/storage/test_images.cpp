@@ -33,6 +33,14 @@ QByteArray saveWithVips(const QImage& source, int orientation, const char* suffi
 
 } // namespace
 
+QByteArray encode(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
 QByteArray png(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(240, 240, 240));
@@ -41,11 +49,7 @@ QByteArray png(int width, int height) {
     for (int y = height / 8; y < height; y += 40)
         painter.fillRect(width / 10, y, (y * 7919) % (width / 2) + 40, 12, QColor(30, 30, 30));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encode(image, "PNG");
 }
 
 QByteArray jpeg(int width, int height, int orientation) {

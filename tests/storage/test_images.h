@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QSize>
 #include <optional>
 
 // Real encoded images made at test time, and a decoder for whatever the thumbnails are.
 namespace varnet::test::images {
 
+// The image encoded in the given format ("PNG", "JPEG").
+QByteArray encode(const QImage& image, const char* format, int quality = -1);
 // A screenshot-like picture: flat panels with a few lines of detail.
 QByteArray png(int width, int height);
 // A photo-like picture with noise; orientation (1–8) is written as its EXIF tag.

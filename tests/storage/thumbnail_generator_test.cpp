@@ -1,7 +1,6 @@
 #include "storage/test_images.h"
 #include "storage/thumbnail_generator.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
@@ -14,11 +13,7 @@ namespace {
 QByteArray translucentPng() {
     QImage image(600, 300, QImage::Format_ARGB32);
     image.fill(QColor(0, 128, 255, 100));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return images::encode(image, "PNG");
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // killed. Used by the durability test, which kills it at random moments.
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
+#include "storage/test_images.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QImage>
@@ -21,11 +21,7 @@ QByteArray picture(int seed) {
     for (int i = 0; i <= seed; ++i)
         painter.fillRect(10 + i * 15, 10, 10, 10 + i * 5, Qt::black);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::images::encode(image, "PNG");
 }
 
 } // namespace
