@@ -35,6 +35,14 @@ QFuture<void> finished() {
     return QtFuture::makeReadyFuture();
 }
 
+// Stores a new value; false when it equals the current one, so observers hear only of changes.
+template <typename T> bool assign(T& member, const T& value) {
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
 } // namespace
 
 HistoryFeed::HistoryFeed(HistoryStore& store, BlobStore& blobs, Pasteboard& pasteboard)
@@ -47,18 +55,15 @@ HistoryFeed::HistoryFeed(HistoryStore& store, BlobStore& blobs, Pasteboard& past
 HistoryFeed::~HistoryFeed() = default;
 
 void HistoryFeed::setQuery(const QString& query) {
-    if (query == m_query)
+    if (!assign(m_query, query))
         return;
-    m_query = query;
     emit queryChanged();
     m_searchTimer.start(); // restarts a pending search
 }
 
 void HistoryFeed::setMode(BrowseMode mode) {
-    if (mode == m_mode)
-        return;
-    m_mode = mode;
-    emit modeChanged();
+    if (assign(m_mode, mode))
+        emit modeChanged();
 }
 
 void HistoryFeed::setModeName(const QString& name) {
@@ -67,45 +72,33 @@ void HistoryFeed::setModeName(const QString& name) {
 }
 
 void HistoryFeed::setSelectionIndex(int index) {
-    if (index == m_selectionIndex)
-        return;
-    m_selectionIndex = index;
-    emit selectionIndexChanged();
+    if (assign(m_selectionIndex, index))
+        emit selectionIndexChanged();
 }
 
 void HistoryFeed::setRevision(int revision) {
-    if (revision == m_revision)
-        return;
-    m_revision = revision;
-    emit revisionChanged();
+    if (assign(m_revision, revision))
+        emit revisionChanged();
 }
 
 void HistoryFeed::setFetchLimit(int limit) {
-    if (limit == m_fetchLimit)
-        return;
-    m_fetchLimit = limit;
-    emit fetchLimitChanged();
+    if (assign(m_fetchLimit, limit))
+        emit fetchLimitChanged();
 }
 
 void HistoryFeed::setIsLoading(bool value) {
-    if (value == m_isLoading)
-        return;
-    m_isLoading = value;
-    emit isLoadingChanged();
+    if (assign(m_isLoading, value))
+        emit isLoadingChanged();
 }
 
 void HistoryFeed::setItemCount(qint64 value) {
-    if (value == m_itemCount)
-        return;
-    m_itemCount = value;
-    emit itemCountChanged();
+    if (assign(m_itemCount, value))
+        emit itemCountChanged();
 }
 
 void HistoryFeed::setTotalBytes(qint64 value) {
-    if (value == m_totalBytes)
-        return;
-    m_totalBytes = value;
-    emit totalBytesChanged();
+    if (assign(m_totalBytes, value))
+        emit totalBytesChanged();
 }
 
 std::optional<QImage> HistoryFeed::thumbnail(const QString& key) const {
