@@ -4,6 +4,7 @@
 #include "core/stored_date.h"
 #include "storage/blob_store.h"
 #include "storage/database_connection.h"
+#include "storage/first_version_schema.h"
 #include "storage/history_store.h"
 #include "storage/test_images.h"
 #include "storage/thumbnail_generator.h"
@@ -240,24 +241,8 @@ QByteArray firstVersionFile() {
     const QString path = dir.filePath(QStringLiteral("v1.sqlite"));
     {
         DatabaseConnection db(path);
-        for (
-            const char* statement :
-            {"CREATE TABLE appliedMigration (identifier TEXT NOT NULL PRIMARY KEY)",
-             "INSERT INTO appliedMigration VALUES ('v1-history')",
-             "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, contentHash TEXT NOT NULL "
-             "UNIQUE, createdAt DATETIME NOT NULL, sourceBundleID TEXT, primaryType TEXT NOT NULL, "
-             "kind TEXT NOT NULL, previewText TEXT, thumbnailDigest TEXT, pixelWidth INTEGER, "
-             "pixelHeight INTEGER, totalBytes INTEGER NOT NULL)",
-             "CREATE INDEX item_on_createdAt ON item(createdAt)",
-             "CREATE TABLE asset (id INTEGER PRIMARY KEY AUTOINCREMENT, itemId INTEGER NOT NULL "
-             "REFERENCES item(id) ON DELETE CASCADE, ordinal INTEGER NOT NULL, type TEXT NOT NULL, "
-             "digest TEXT NOT NULL, byteCount INTEGER NOT NULL)",
-             "CREATE INDEX asset_on_itemId ON asset(itemId)",
-             "CREATE INDEX asset_on_digest ON asset(digest)",
-             "CREATE VIRTUAL TABLE itemSearch USING fts5(previewText, ocrText, itemId UNINDEXED, "
-             "tokenize='unicode61')",
-             "BEGIN"})
-            db.execute(QString::fromLatin1(statement));
+        test::createFirstVersionSchema(db);
+        db.execute(QStringLiteral("BEGIN"));
         QRandomGenerator random(5);
         for (int i = 0; i < 2000; ++i) {
             const bool image = i % 4 == 0;

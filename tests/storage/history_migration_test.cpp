@@ -1,3 +1,4 @@
+#include "storage/first_version_schema.h"
 #include "storage/migrator.h"
 #include "storage/store_fixture.h"
 
@@ -82,21 +83,7 @@ TEST_F(StoreTest, MigratesAFileWithOnlyTheFirstVersion) {
     {
         // The first schema as an early release wrote it, with a text item and an image item.
         DatabaseConnection db(databasePath());
-        db.execute(
-            QStringLiteral("CREATE TABLE appliedMigration (identifier TEXT NOT NULL PRIMARY KEY)"));
-        db.execute(QStringLiteral("INSERT INTO appliedMigration VALUES ('v1-history')"));
-        db.execute(QStringLiteral(
-            "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, contentHash TEXT NOT NULL "
-            "UNIQUE, createdAt DATETIME NOT NULL, sourceBundleID TEXT, primaryType TEXT NOT NULL, "
-            "kind TEXT NOT NULL, previewText TEXT, thumbnailDigest TEXT, pixelWidth INTEGER, "
-            "pixelHeight INTEGER, totalBytes INTEGER NOT NULL)"));
-        db.execute(QStringLiteral("CREATE INDEX item_on_createdAt ON item(createdAt)"));
-        db.execute(QStringLiteral(
-            "CREATE TABLE asset (id INTEGER PRIMARY KEY AUTOINCREMENT, itemId INTEGER NOT NULL "
-            "REFERENCES item(id) ON DELETE CASCADE, ordinal INTEGER NOT NULL, type TEXT NOT NULL, "
-            "digest TEXT NOT NULL, byteCount INTEGER NOT NULL)"));
-        db.execute(QStringLiteral("CREATE VIRTUAL TABLE itemSearch USING fts5(previewText, "
-                                  "ocrText, itemId UNINDEXED, tokenize='unicode61')"));
+        test::createFirstVersionSchema(db);
         db.execute(QStringLiteral(
             "INSERT INTO item VALUES (1, 'h1', '2024-01-02 03:04:05.006', 'org.example.Editor', "
             "'public.utf8-plain-text', 'text', 'hello', NULL, NULL, NULL, 5), "

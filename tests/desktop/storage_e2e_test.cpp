@@ -1,0 +1,75 @@
+#include "core/history_item.h"
+#include "desktop/desktop_test.h"
+#include "storage/blob_store.h"
+#include "storage/database_connection.h"
+#include "storage/first_version_schema.h"
+#include "storage/history_store.h"
+#include "storage/migrator.h"
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+
+using varnet::test::DesktopTest;
+
+namespace varnet {
+namespace {
+
+class StorageDesktopTest : public DesktopTest {
+protected:
+    QString historyFile() const { return QDir(supportDirectory()).filePath("history.sqlite"); }
+    void makeSupportDirectory() { ASSERT_TRUE(QDir().mkpath(supportDirectory())); }
+};
+
+TEST_F(StorageDesktopTest, HistoryFileThatIsNoDatabaseStopsTheLaunchUntouched) {
+    makeSupportDirectory();
+    const QByteArray content = "notes someone keeps here, not SQLite";
+    {
+        QFile file(historyFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    launch({}, false);
+    ASSERT_TRUE(waitForLog("failed to start: ", 20000)) << logLines().join('\n').toStdString();
+    EXPECT_TRUE(logLines().join('\n').contains("not a database"));
+    EXPECT_FALSE(waitForLog("launch finished", 100));
+    QFile file(historyFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+}
+
+TEST_F(StorageDesktopTest, FirstVersionHistoryIsMigratedAtLaunchAndKept) {
+    makeSupportDirectory();
+    {
+        DatabaseConnection db(historyFile());
+        test::createFirstVersionSchema(db);
+        db.execute(QStringLiteral(
+            "INSERT INTO item VALUES (1, 'h1', '2024-01-02 03:04:05.006', NULL, "
+            "'public.utf8-plain-text', 'text', 'kept text', NULL, NULL, NULL, 9), "
+            "(2, 'h2', '2024-01-02 03:04:06.000', NULL, 'public.png', 'image', 'Old title', "
+            "NULL, 10, 20, 99)"));
+        db.execute(QStringLiteral("INSERT INTO itemSearch (previewText, ocrText, itemId) VALUES "
+                                  "('kept text', NULL, 1), (NULL, 'old words', 2)"));
+    }
+    launch();
+    EXPECT_TRUE(waitForLog("applied migration v5-pins", 100));
+    EXPECT_EQ(terminateApp(), 0);
+
+    BlobStore blobs(QDir(supportDirectory()).filePath("blobs"));
+    HistoryStore store(historyFile(), blobs);
+    const auto items = store.recentSync(10);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].previewText, QStringLiteral("kept text"));
+    EXPECT_EQ(items[1].ocrState, OCRState::none);
+    EXPECT_FALSE(items[0].pinnedAt || items[1].pinnedAt);
+    EXPECT_EQ(items[0].kind, ItemKind::image);
+    DatabaseConnection db(historyFile());
+    EXPECT_EQ(migrator::applied(db).size(), 5u);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(QDir(supportDirectory()).filePath("blobs").toStdString()).permissions() &
+                  fs::perms::all,
+              fs::perms::owner_all);
+}
+
+} // namespace
+} // namespace varnet
