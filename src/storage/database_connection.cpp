@@ -58,6 +58,18 @@ Statement DatabaseConnection::prepare(const QString& sql, const std::vector<SqlV
     return Statement(statement, arguments);
 }
 
+Statement DatabaseConnection::prepareOnce(const QString& sql,
+                                          const std::vector<SqlValue>& arguments) {
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &statement,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail();
+    }
+    return Statement(statement, arguments, /*owned=*/true);
+}
+
 void DatabaseConnection::execute(const QString& sql, const std::vector<SqlValue>& arguments) {
     prepare(sql, arguments).run();
 }

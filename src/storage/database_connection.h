@@ -26,6 +26,8 @@ public:
 
     // Only SQL text with positional "?" arguments: values never become part of the text.
     Statement prepare(const QString& sql, const std::vector<SqlValue>& arguments = {});
+    // For SQL whose text varies from call to call: prepared for this use only, not cached.
+    Statement prepareOnce(const QString& sql, const std::vector<SqlValue>& arguments = {});
     void execute(const QString& sql, const std::vector<SqlValue>& arguments = {});
     // The first column of the first row; nothing when there is no row or it is NULL.
     std::optional<int64_t> integer(const QString& sql, const std::vector<SqlValue>& arguments = {});

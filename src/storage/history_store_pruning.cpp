@@ -31,9 +31,10 @@ PruneResult HistoryStore::pruneSync(const RetentionPolicy& policy) {
         if (!ids.empty()) {
             QStringList marks;
             marks.fill(QStringLiteral("?"), static_cast<qsizetype>(ids.size()));
-            db.execute(QStringLiteral("DELETE FROM item WHERE id IN (%1)")
-                           .arg(marks.join(QLatin1Char(','))),
-                       ids);
+            db.prepareOnce(QStringLiteral("DELETE FROM item WHERE id IN (%1)")
+                               .arg(marks.join(QLatin1Char(','))),
+                           ids)
+                .run();
             deleted += db.changes();
         }
         // In the same unit as the deletions, so that no search row outlives its item even

@@ -25,8 +25,8 @@ int bindOne(sqlite3_stmt* statement, int index, const SqlValue& value) {
 
 } // namespace
 
-Statement::Statement(sqlite3_stmt* statement, const std::vector<SqlValue>& arguments)
-    : m_statement(statement) {
+Statement::Statement(sqlite3_stmt* statement, const std::vector<SqlValue>& arguments, bool owned)
+    : m_statement(statement), m_owned(owned) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const int code = bindOne(m_statement, static_cast<int>(i) + 1, arguments[i]);
         if (code != SQLITE_OK)
@@ -35,6 +35,10 @@ Statement::Statement(sqlite3_stmt* statement, const std::vector<SqlValue>& argum
 }
 
 Statement::~Statement() {
+    if (m_owned) {
+        sqlite3_finalize(m_statement);
+        return;
+    }
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
 }

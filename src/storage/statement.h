@@ -16,7 +16,8 @@ namespace varnet {
 // when this object goes away.
 class Statement {
 public:
-    Statement(sqlite3_stmt* statement, const std::vector<SqlValue>& arguments);
+    // With owned, the statement is finalized with this object instead of going back to a cache.
+    Statement(sqlite3_stmt* statement, const std::vector<SqlValue>& arguments, bool owned = false);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -40,6 +41,7 @@ private:
     [[noreturn]] void fail(int code) const;
 
     sqlite3_stmt* m_statement;
+    bool m_owned;
 };
 
 } // namespace varnet
