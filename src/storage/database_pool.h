@@ -1,22 +1,17 @@
 #pragma once
 
+#include "storage/connection_threads.h"
 #include "storage/database_connection.h"
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <type_traits>
-#include <vector>
 
 namespace varnet {
 
 // The open database: one writer connection on its own thread, running write units one at a
-// time in submission order, and up to maxReaders reader connections for read units, which
-// see one consistent state each and never wait for a write.
+// time in submission order, and up to maxReaders reader threads with their own connections
+// for read units, which see one consistent state each and never wait for a write.
 class DatabasePool {
 public:
     using Work = std::function<void(DatabaseConnection&)>;
@@ -35,7 +30,7 @@ public:
         return unit(std::forward<F>(work), [&](const Work& w) { runWrite(w, suspendForeignKeys); });
     }
 
-    // Runs the work in a read-only transaction on a reader connection, on the calling thread.
+    // Runs the work in a read-only transaction on one of the reader threads and waits for it.
     template <typename F> auto read(F&& work) {
         return unit(std::forward<F>(work), [&](const Work& w) { runRead(w); });
     }
@@ -54,22 +49,9 @@ private:
 
     void runWrite(const Work& work, bool suspendForeignKeys);
     void runRead(const Work& work);
-    void writerLoop();
 
-    QString m_path;
-    int m_maxReaders;
-
-    std::unique_ptr<DatabaseConnection> m_writer;
-    std::mutex m_writeLock;
-    std::condition_variable m_writeReady;
-    std::deque<std::function<void()>> m_writeQueue;
-    bool m_stopping = false;
-    std::thread m_writerThread;
-
-    std::mutex m_readLock;
-    std::condition_variable m_readerFree;
-    std::vector<std::unique_ptr<DatabaseConnection>> m_idleReaders;
-    int m_openReaders = 0;
+    ConnectionThreads m_writer;
+    ConnectionThreads m_readers;
 };
 
 } // namespace varnet
