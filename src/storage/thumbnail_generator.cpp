@@ -40,13 +40,16 @@ QSize boundedSize(QSize size, int maxPixelSize) {
 }
 
 // Qt reads PNG and JPEG fastest here (JPEG scaled while decoding) and refuses cut-off PNG.
-std::optional<QImage> decodeWithQt(const QByteArray& bytes, int maxPixelSize, QSize& source) {
+// recognised tells whether Qt knows the format; what it knows but cannot decode is broken.
+std::optional<QImage> decodeWithQt(const QByteArray& bytes, int maxPixelSize, QSize& source,
+                                   bool& recognised) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    if (!reader.canRead())
+    recognised = reader.canRead();
+    if (!recognised)
         return std::nullopt;
     source = reader.size();
     if (source.isValid())
@@ -179,8 +182,9 @@ std::optional<Output> generate(const QByteArray& bytes, int maxPixelSize) {
     QSize source;
     if (isJpeg(bytes) && isCutOffJpeg(bytes))
         return std::nullopt;
-    std::optional<QImage> image = decodeWithQt(bytes, maxPixelSize, source);
-    if (!image)
+    bool recognised = false;
+    std::optional<QImage> image = decodeWithQt(bytes, maxPixelSize, source, recognised);
+    if (!recognised)
         image = decodeWithVips(bytes, maxPixelSize, source);
     if (!image || source.width() <= 0 || source.height() <= 0)
         return std::nullopt;

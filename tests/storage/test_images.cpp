@@ -12,6 +12,15 @@ namespace varnet::test::images {
 
 namespace {
 
+QByteArray saveWithVips(const vips::VImage& image, const char* suffix) {
+    void* buffer = nullptr;
+    size_t length = 0;
+    image.write_to_buffer(suffix, &buffer, &length);
+    QByteArray bytes(static_cast<const char*>(buffer), qsizetype(length));
+    g_free(buffer);
+    return bytes;
+}
+
 QByteArray saveWithVips(const QImage& source, int orientation, const char* suffix) {
     VIPS_INIT("varnet-tests");
     const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
@@ -23,12 +32,7 @@ QByteArray saveWithVips(const QImage& source, int orientation, const char* suffi
                                       rgb.height(), 3, VIPS_FORMAT_UCHAR)
             .copy();
     image.set("orientation", orientation);
-    void* buffer = nullptr;
-    size_t length = 0;
-    image.write_to_buffer(suffix, &buffer, &length);
-    QByteArray bytes(static_cast<const char*>(buffer), qsizetype(length));
-    g_free(buffer);
-    return bytes;
+    return saveWithVips(image, suffix);
 }
 
 } // namespace
@@ -64,6 +68,13 @@ QByteArray jpeg(int width, int height, int orientation) {
         }
     }
     return saveWithVips(image, orientation, ".jpg[Q=90]");
+}
+
+QByteArray heic(int width, int height) {
+    const QByteArray source = jpeg(width, height);
+    return saveWithVips(
+        vips::VImage::new_from_buffer(source.constData(), size_t(source.size()), ""),
+        ".heic[Q=80]");
 }
 
 QByteArray halvesJpeg(int width, int height, int orientation) {

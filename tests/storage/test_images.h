@@ -15,6 +15,8 @@ QByteArray encode(const QImage& image, const char* format, int quality = -1);
 QByteArray png(int width, int height);
 // A photo-like picture with noise; orientation (1–8) is written as its EXIF tag.
 QByteArray jpeg(int width, int height, int orientation = 1);
+// The photo-like picture as HEIC (libvips/libheif), which Qt cannot read here.
+QByteArray heic(int width, int height);
 // Left half red, right half blue, stored with the given EXIF orientation.
 QByteArray halvesJpeg(int width, int height, int orientation);
 

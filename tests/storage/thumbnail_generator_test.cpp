@@ -29,6 +29,7 @@ TEST(ThumbnailGenerator, ScalesLongerSideAndKeepsSourceSize) {
         {"tall jpeg", images::jpeg(300, 1200), QSize(64, 256)},
         {"small png stays", images::png(100, 40), QSize(100, 40)},
         {"transparent png", translucentPng(), QSize(256, 128)},
+        {"heic", images::heic(640, 480), QSize(256, 192)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
