@@ -29,13 +29,17 @@ DatabaseConnection::DatabaseConnection(const QString& path) {
             throw Error(QStringLiteral("write-ahead log unavailable"));
         execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     } catch (const Error& error) {
+        // SQLite's own words ("file is not a database") say more than the generic prefix.
+        const QString reason = sqlite3_errcode(m_db) != SQLITE_OK
+                                   ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                   : error.description();
         for (sqlite3_stmt* statement : std::as_const(m_statements))
             sqlite3_finalize(statement);
         m_statements.clear();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw Error(QStringLiteral("The history database %1 cannot be opened: %2")
-                        .arg(path, error.description()));
+        throw Error(
+            QStringLiteral("The history database %1 cannot be opened: %2").arg(path, reason));
     }
 }
 
