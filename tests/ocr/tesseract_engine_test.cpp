@@ -7,9 +7,11 @@
 #include "platform/x11/tesseract_languages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace varnet {
 namespace {
@@ -131,8 +133,20 @@ TEST(TesseractEngine, MissingLanguageDataIsAnError) {
 namespace varnet {
 namespace {
 
+QByteArray threadName(const QString& task) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+// Threads that carry this thread's name: helpers started from it inherit that name, while the
+// image decoder's own pool names its workers itself and is left out.
 int threadCount() {
-    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    const QByteArray own = threadName(QString::number(gettid()));
+    int count = 0;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (threadName(task) == own)
+            ++count;
+    return count;
 }
 
 TEST(TesseractEngine, RecognisesOnTheCallingThreadAlone) {
