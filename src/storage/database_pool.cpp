@@ -20,6 +20,12 @@ QString privateFile(const QString& path) {
     return path;
 }
 
+std::unique_ptr<DatabaseConnection> openWriter(const QString& path, WalCheckpointer& checkpointer) {
+    auto writer = std::make_unique<DatabaseConnection>(path);
+    checkpointer.watch(writer->handle());
+    return writer;
+}
+
 void rollBack(DatabaseConnection& db) {
     try {
         db.execute(QStringLiteral("ROLLBACK"));
@@ -38,8 +44,8 @@ void restoreForeignKeys(DatabaseConnection& db) {
 } // namespace
 
 DatabasePool::DatabasePool(const QString& path, int maxReaders)
-    : m_writer([path] { return std::make_unique<DatabaseConnection>(path); }, 1,
-               std::make_unique<DatabaseConnection>(privateFile(path))),
+    : m_checkpointer(path), m_writer([path] { return std::make_unique<DatabaseConnection>(path); },
+                                     1, openWriter(privateFile(path), m_checkpointer)),
       m_readers(
           [path] {
               auto reader = std::make_unique<DatabaseConnection>(path);

@@ -2,6 +2,7 @@
 
 #include "storage/connection_threads.h"
 #include "storage/database_connection.h"
+#include "storage/wal_checkpointer.h"
 
 #include <functional>
 #include <optional>
@@ -50,6 +51,8 @@ private:
     void runWrite(const Work& work, bool suspendForeignKeys);
     void runRead(const Work& work);
 
+    // Declared first: the writer reports its commits to it until the writer is gone.
+    WalCheckpointer m_checkpointer;
     ConnectionThreads m_writer;
     ConnectionThreads m_readers;
 };

@@ -4,8 +4,10 @@
 #include "storage/migrator.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -151,6 +153,26 @@ TEST_F(PoolTest, MigrationsRunOnceInOrderAndCheckForeignKeys) {
         db.execute(QStringLiteral("INSERT INTO c (p) VALUES (7)"));
     }),
                  Error);
+}
+
+TEST_F(PoolTest, LogIsCheckpointedIntoTheDatabaseWhileOpen) {
+    DatabasePool pool(file);
+    pool.write(
+        [](DatabaseConnection& db) { db.execute(QStringLiteral("CREATE TABLE t (b BLOB)")); });
+    // About 8 MB through the log, well past the checkpoint threshold.
+    for (int i = 0; i < 8; ++i)
+        pool.write([](DatabaseConnection& db) {
+            db.execute(QStringLiteral("INSERT INTO t (b) VALUES (randomblob(1000000))"));
+        });
+    const bool copied = [&] {
+        for (int waited = 0; waited < 10'000; waited += 50) {
+            if (QFileInfo(file).size() > 4'000'000)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }();
+    EXPECT_TRUE(copied) << "database file still " << QFileInfo(file).size() << " bytes";
 }
 
 TEST(FtsQuery, SplitsWithTheAsciiTokenizer) {
