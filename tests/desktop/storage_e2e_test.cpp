@@ -43,13 +43,7 @@ TEST_F(StorageDesktopTest, FirstVersionHistoryIsMigratedAtLaunchAndKept) {
     {
         DatabaseConnection db(historyFile());
         test::createFirstVersionSchema(db);
-        db.execute(QStringLiteral(
-            "INSERT INTO item VALUES (1, 'h1', '2024-01-02 03:04:05.006', NULL, "
-            "'public.utf8-plain-text', 'text', 'kept text', NULL, NULL, NULL, 9), "
-            "(2, 'h2', '2024-01-02 03:04:06.000', NULL, 'public.png', 'image', 'Old title', "
-            "NULL, 10, 20, 99)"));
-        db.execute(QStringLiteral("INSERT INTO itemSearch (previewText, ocrText, itemId) VALUES "
-                                  "('kept text', NULL, 1), (NULL, 'old words', 2)"));
+        test::insertFirstVersionItems(db);
     }
     launch();
     EXPECT_TRUE(waitForLog("applied migration v5-pins", 100));
@@ -59,7 +53,7 @@ TEST_F(StorageDesktopTest, FirstVersionHistoryIsMigratedAtLaunchAndKept) {
     HistoryStore store(historyFile(), blobs);
     const auto items = store.recentSync(10);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[1].previewText, QStringLiteral("kept text"));
+    EXPECT_EQ(items[1].previewText, QStringLiteral("hello"));
     EXPECT_EQ(items[1].ocrState, OCRState::none);
     EXPECT_FALSE(items[0].pinnedAt || items[1].pinnedAt);
     EXPECT_EQ(items[0].kind, ItemKind::image);

@@ -25,4 +25,16 @@ inline void createFirstVersionSchema(DatabaseConnection& db) {
         db.execute(QString::fromLatin1(statement));
 }
 
+// Two rows as the first release stored them: text item 1 ("hello", from org.example.Editor)
+// and image item 2 (recognised title "Receipt", recognised text "total 42").
+inline void insertFirstVersionItems(DatabaseConnection& db) {
+    db.execute(QStringLiteral(
+        "INSERT INTO item VALUES (1, 'h1', '2024-01-02 03:04:05.006', 'org.example.Editor', "
+        "'public.utf8-plain-text', 'text', 'hello', NULL, NULL, NULL, 5), "
+        "(2, 'h2', '2024-01-02 03:04:06.000', NULL, 'public.png', 'image', 'Receipt', "
+        "NULL, 10, 20, 99)"));
+    db.execute(QStringLiteral("INSERT INTO itemSearch (previewText, ocrText, itemId) VALUES "
+                              "('hello', NULL, 1), (NULL, 'total 42', 2)"));
+}
+
 } // namespace varnet::test

@@ -84,13 +84,7 @@ TEST_F(StoreTest, MigratesAFileWithOnlyTheFirstVersion) {
         // The first schema as an early release wrote it, with a text item and an image item.
         DatabaseConnection db(databasePath());
         test::createFirstVersionSchema(db);
-        db.execute(QStringLiteral(
-            "INSERT INTO item VALUES (1, 'h1', '2024-01-02 03:04:05.006', 'org.example.Editor', "
-            "'public.utf8-plain-text', 'text', 'hello', NULL, NULL, NULL, 5), "
-            "(2, 'h2', '2024-01-02 03:04:06.000', NULL, 'public.png', 'image', 'Receipt', "
-            "NULL, 10, 20, 99)"));
-        db.execute(QStringLiteral("INSERT INTO itemSearch (previewText, ocrText, itemId) VALUES "
-                                  "('hello', NULL, 1), (NULL, 'total 42', 2)"));
+        test::insertFirstVersionItems(db);
     }
     reopen();
     DatabaseConnection& db = sql();
