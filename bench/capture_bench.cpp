@@ -1,3 +1,4 @@
+#include "support/bench_main.h"
 // Capture on a virtual X display, measured against the real varnet binary: copy-to-committed
 // latency for text and 2 MB images, copies kept from fast bursts, idle CPU and resident memory.
 //
@@ -29,10 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void dieWithParent() {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
 // Runs the event loop (serving clipboard requests, reading varnet's log) without busy waiting,
 // which would take a core from the application being measured.
 void spin(int ms) {
@@ -42,30 +39,6 @@ void spin(int ms) {
 }
 
 // Xvfb with openbox for the whole run.
-struct VirtualDisplay {
-    QProcess xvfb;
-    QProcess windowManager;
-
-    QString start() {
-        xvfb.setChildProcessModifier(dieWithParent);
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(20000))
-            number += xvfb.readAllStandardOutput();
-        const QString display = ":" + QString::fromLatin1(number.trimmed());
-        qputenv("DISPLAY", display.toLatin1());
-        windowManager.setChildProcessModifier(dieWithParent);
-        windowManager.start("openbox", {});
-        QThread::msleep(500);
-        return display;
-    }
-    ~VirtualDisplay() {
-        windowManager.kill();
-        windowManager.waitForFinished();
-        xvfb.kill();
-        xvfb.waitForFinished();
-    }
-};
 
 // One varnet process with a fresh home; its log lines arrive with their time of arrival.
 class App {
@@ -86,7 +59,7 @@ public:
         env.insert("VARNET_INFO", VARNET_INFO_FILE);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setChildProcessModifier(dieWithParent);
+        m_process.setChildProcessModifier(varnet::bench::dieWithParent);
         QObject::connect(&m_process, &QProcess::readyRead, [this] { read(); });
         m_process.start(VARNET_BINARY, {});
         waitFor("launch finished", 20000);
@@ -301,12 +274,5 @@ BENCHMARK(BM_BurstCopiesKeptXclip)->Arg(20)->Arg(5)->Iterations(1)->Unit(benchma
 BENCHMARK(BM_IdleCpuAndMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    VirtualDisplay display;
-    display.start();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnet::bench::run(argc, argv, varnet::bench::Display::virtualX11);
 }

@@ -1,3 +1,4 @@
+#include "support/bench_main.h"
 // Global shortcut and paste-back on a virtual X display (started here unless DISPLAY is set):
 // from the shortcut's key press to its handler running, and from picking an item in the feed to
 // the text arriving in the window that was in front. 20 runs each; read the median.
@@ -34,10 +35,6 @@ using namespace varnet;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void dieWithParent() {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 // Runs the event loop until the condition holds; false after the time-out.
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
@@ -112,7 +109,7 @@ struct PasteScene {
         feed = std::make_unique<HistoryFeed>(*store, *blobs, pasteboard);
         service =
             std::make_unique<PasteService>(PasteService::Environment::live(workspace, keys, trust));
-        target.setChildProcessModifier(dieWithParent);
+        target.setChildProcessModifier(varnet::bench::dieWithParent);
         target.start(PASTE_TARGET, {});
         spinUntil([&] { return output().contains("ready"); });
         remembered = workspace.frontmostApplication();
@@ -157,22 +154,5 @@ BENCHMARK(BM_ActivateToPaste)
 } // namespace
 
 int main(int argc, char** argv) {
-    QProcess xvfb, windowManager;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        xvfb.setChildProcessModifier(dieWithParent);
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(20000))
-            number += xvfb.readAllStandardOutput();
-        qputenv("DISPLAY", ":" + number.trimmed());
-        windowManager.setChildProcessModifier(dieWithParent);
-        windowManager.start("openbox", {});
-        QThread::msleep(500);
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnet::bench::run(argc, argv, varnet::bench::Display::virtualX11);
 }

@@ -1,3 +1,4 @@
+#include "support/bench_main.h"
 // Recognition time and memory: a full-HD screenshot with ten lines of text, a 4000×3000 photo
 // with a small sign, loading the engine, and resident memory around one drain's engine.
 #include "ocr/text_image.h"
@@ -103,10 +104,5 @@ BENCHMARK(BM_DrainResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnet::bench::run(argc, argv, varnet::bench::Display::offscreen);
 }
