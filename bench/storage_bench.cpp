@@ -8,8 +8,8 @@
 #include "storage/history_store.h"
 #include "storage/test_images.h"
 #include "storage/thumbnail_generator.h"
+#include "support/bench_main.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -297,9 +297,5 @@ BENCHMARK(BM_OpenAndMigrateFirstVersion)
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnet::bench::run(argc, argv, varnet::bench::Display::none);
 }
