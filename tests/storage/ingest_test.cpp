@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
 using namespace varnet;
 using varnet::test::StoreTest;
@@ -235,4 +237,30 @@ TEST_F(StoreTest, AsyncFormsContinueOnTheCallersThreadWithTheirErrors) {
         });
     loop.exec();
     EXPECT_EQ(missing, digest.hex);
+}
+
+TEST_F(StoreTest, SimultaneousCopiesOfNewContentLeaveOneWholeItem) {
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const PasteboardSnapshot copy =
+            snapshot({{kPlain, QByteArray("same ") + QByteArray::number(round)},
+                      {kHtml, QByteArray("<i>same</i> ") + QByteArray::number(round)}});
+        std::atomic<int> inserted = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                try {
+                    if (store->ingestSync(copy).kind == IngestResult::Kind::inserted)
+                        ++inserted;
+                } catch (const Error&) {
+                    // The loser of the race on the unique content hash; its unit rolled back.
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(inserted, 1) << "round " << round;
+    }
+    EXPECT_EQ(store->countSync(), kRounds);
+    EXPECT_EQ(sql().integer(QStringLiteral("SELECT COUNT(*) FROM asset")), 2 * kRounds);
+    EXPECT_EQ(sql().integer(QStringLiteral("SELECT COUNT(*) FROM itemSearch")), kRounds);
 }
