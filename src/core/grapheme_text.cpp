@@ -1,5 +1,6 @@
 #include "core/grapheme_text.h"
 
+#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
 namespace varnet::graphemeText {
@@ -63,6 +64,29 @@ QString trimSpaces(const QString& text) {
     while (end > start && isTrimmedSpace(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+QString prefix(const QString& text, qsizetype count) {
+    // A character is at least one code unit: short texts need no boundary search.
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype taken = 0; taken < count; ++taken)
+        if (finder.toNextBoundary() < 0)
+            return text;
+    return text.left(finder.position());
+}
+
+QString trimmed(const QString& text) {
+    return text.trimmed();
+}
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace varnet::graphemeText

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QTextBoundaryFinder>
+#include <optional>
 
 // Text measured in user-perceived characters (extended grapheme clusters), so that a cut or a
 // count never splits an emoji or a letter from its accents.
@@ -9,20 +9,15 @@ namespace varnet::graphemeText {
 
 qsizetype length(const QString& text);
 // The first count characters, or the whole text when it is shorter.
-inline QString prefix(const QString& text, qsizetype count) {
-    // A character is at least one code unit: short texts need no boundary search.
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype taken = 0; taken < count; ++taken)
-        if (finder.toNextBoundary() < 0)
-            return text;
-    return text.left(finder.position());
-}
+QString prefix(const QString& text, qsizetype count);
 // Whether the text holds at least runLength consecutive characters that are letters (any
 // script); any other character ends the run.
 bool hasLetterRun(const QString& text, int runLength);
 // The text without leading and trailing space separators and tabs; line breaks stay.
 QString trimSpaces(const QString& text);
+// Leading and trailing white space and line breaks removed.
+QString trimmed(const QString& text);
+// The text when the bytes are valid UTF-8, else nothing.
+std::optional<QString> decodeUtf8(const QByteArray& bytes);
 
 } // namespace varnet::graphemeText

@@ -5,7 +5,7 @@
 #include "storage/blob_store.h"
 #include "storage/content_hash.h"
 #include "storage/database_pool.h"
-#include "storage/grapheme_text.h"
+#include "core/grapheme_text.h"
 #include "storage/history_records.h"
 #include "storage/thumbnail_generator.h"
 

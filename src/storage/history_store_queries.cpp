@@ -6,7 +6,7 @@
 #include "storage/blob_store.h"
 #include "storage/database_pool.h"
 #include "storage/fts_query.h"
-#include "storage/grapheme_text.h"
+#include "core/grapheme_text.h"
 #include "storage/history_records.h"
 
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "core/pasteboard_types.h"
 #include "paste/pasteboard_writer.h"
 #include "storage/blob_digest.h"
-#include "storage/grapheme_text.h"
+#include "core/grapheme_text.h"
 #include "storage/history_store.h"
 #include "ui/future_callbacks.h"
 
