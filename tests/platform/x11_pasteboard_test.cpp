@@ -17,7 +17,8 @@ QByteArray xclipOut(const QString& target) {
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-o", "-t", target});
     // Our own event loop answers xclip's request, so it has to keep running meanwhile.
-    QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000))
+        return {};
     return xclip.readAllStandardOutput();
 }
 

@@ -15,8 +15,11 @@ namespace {
     *nowhere = 1;
 }
 
-[[gnu::noinline]] int divide(volatile int numerator, volatile int denominator) {
-    return numerator / denominator;
+[[gnu::noinline]] int divide(int numerator, int denominator) {
+    // Read through volatile so the compiler cannot fold the division away.
+    volatile int n = numerator;
+    volatile int d = denominator;
+    return n / d;
 }
 
 } // namespace
