@@ -123,8 +123,11 @@ TEST_F(CaptureDesktopTest, MarkedCopiesAndExcludedApplicationsAreNotRecorded) {
         {{"application/x-private=bits"}, "skipped (noStorableType)"},
     };
     for (const Case& c : cases) {
-        copyWithPeer(c.arguments);
+        QProcess* peer = copyWithPeer(c.arguments);
         EXPECT_TRUE(waitForLog(c.logged)) << c.arguments.join(' ').toStdString();
+        // Its window must not stay in front of the next copy.
+        peer->kill();
+        peer->waitForFinished(5000);
     }
     copyText("recorded");
     ASSERT_TRUE(waitForItems(1)) << dump().toStdString();

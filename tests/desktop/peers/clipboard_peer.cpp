@@ -4,9 +4,11 @@
 //                  TARGET=TEXT | TARGET=@FILE ...
 //
 // --class sets the window class (WM_CLASS), --window shows a window and waits until the window
-// manager reports it as the active window before copying, --hang-ms blocks the event loop right after taking the clipboard so
-// that no request is answered for that long. Prints "owned" once the clipboard is ours; exits
-// when another client takes it, or after --exit-after-ms.
+// manager reports it as the active window before copying, --hang-ms blocks the event loop right
+// after taking the clipboard so that no request is answered for that long. Prints "owned" once the
+// clipboard is ours; exits when another client takes it, or after --exit-after-ms.
+#include "active_window.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,32 +16,7 @@
 #include <QRasterWindow>
 #include <QThread>
 #include <QTimer>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <cstdio>
-
-namespace {
-// The window the window manager announces as active on the root window.
-unsigned long activeWindow() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return 0;
-    Display* display = x11->display();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    unsigned long window = 0;
-    if (XGetWindowProperty(display, DefaultRootWindow(display),
-                           XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
-        data && count == 1)
-        window = *reinterpret_cast<unsigned long*>(data);
-    if (data)
-        XFree(data);
-    return window;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QString windowClass;
@@ -103,7 +80,7 @@ int main(int argc, char** argv) {
         window.show();
         auto* wait = new QTimer(&app);
         QObject::connect(wait, &QTimer::timeout, &app, [&, wait] {
-            if (!window.isActive() || activeWindow() != window.winId())
+            if (!window.isActive() || !peers::isActiveWindow(window.winId()))
                 return;
             wait->stop();
             copy();

@@ -1,8 +1,8 @@
 # Peers of the shortcut and paste-back tests.
 add_executable(key_grabber peers/key_grabber.cpp)
 target_link_libraries(key_grabber PRIVATE PkgConfig::XLIBS)
-add_executable(paste_target peers/paste_target.cpp)
-target_link_libraries(paste_target PRIVATE Qt6::Widgets)
+add_executable(paste_target peers/paste_target.cpp peers/active_window.cpp)
+target_link_libraries(paste_target PRIVATE Qt6::Widgets PkgConfig::XLIBS)
 add_executable(paste_driver peers/paste_driver.cpp)
 target_link_libraries(paste_driver PRIVATE varnet_ui varnet_platform_x11 Qt6::Widgets)
 add_executable(shell_driver peers/shell_driver.cpp)

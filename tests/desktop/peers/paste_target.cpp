@@ -1,8 +1,11 @@
-// A window with a rich-text field. Prints "ready" once shown, then after every change a line
-// "text=<plain text>|bold=<0 or 1>".
+// A window with a rich-text field. Prints "ready" once it is the active window, then after every
+// change a line "text=<plain text>|bold=<0 or 1>".
+#include "active_window.h"
+
 #include <QApplication>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
@@ -30,11 +33,18 @@ int main(int argc, char** argv) {
     field.show();
     field.raise();
     field.activateWindow();
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* window) {
-        if (window) {
+    // Asks again now and then: a busy window manager may pass over the first request.
+    QTimer check;
+    int ticks = 0;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (field.isActiveWindow() && peers::isActiveWindow(field.winId())) {
+            check.stop();
             std::printf("ready\n");
             std::fflush(stdout);
+        } else if (++ticks % 10 == 0) {
+            field.activateWindow();
         }
     });
+    check.start(50);
     return QApplication::exec();
 }
