@@ -12,11 +12,15 @@ QString encode(const QDateTime& date) {
 }
 
 std::optional<QDateTime> decode(const QString& text) {
-    QDateTime date = QDateTime::fromString(text, kFormat);
-    if (!date.isValid())
+    // Day and time are read apart and joined as UTC: read whole, the text would be taken as
+    // local time, and a stamp that falls into a daylight-saving gap there would not exist.
+    if (text.size() < 11 || text.at(10) != u' ')
         return std::nullopt;
-    date.setTimeSpec(Qt::UTC);
-    return date;
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss.zzz"));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, Qt::UTC);
 }
 
 QDateTime laterOfNowAnd(const std::optional<QString>& newestStored) {

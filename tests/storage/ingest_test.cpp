@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 using namespace varnet;
@@ -74,6 +75,28 @@ TEST_F(StoreTest, BumpStaysNewestWhenTheClockStepsBack) {
     EXPECT_EQ(ids(store->recentSync(10)), (std::vector<int64_t>{older, ahead}));
     store->touchItemSync(ahead);
     EXPECT_EQ(storedDate::encode(item(ahead).createdAt), storedDate::encode(future.addMSecs(2)));
+}
+
+TEST_F(StoreTest, BumpReadsTheNewestStampAsUtcWhateverTheLocalZone) {
+    // Stamps are UTC; read as local time, 02:30 on the day New York springs forward would not
+    // exist. The day lies a few years ahead, so the stamp is in the future.
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    QDate day(QDate::currentDate().year() + 3, 3, 1);
+    while (day.dayOfWeek() != Qt::Sunday)
+        day = day.addDays(1);
+    const QDateTime gap(day.addDays(7), QTime(2, 30), Qt::UTC);
+    const int64_t older = ingestText(QStringLiteral("older"));
+    const int64_t ahead = ingestText(QStringLiteral("ahead"), gap);
+    ingestText(QStringLiteral("older"));
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
+    EXPECT_EQ(storedDate::encode(item(older).createdAt), storedDate::encode(gap.addMSecs(1)));
+    EXPECT_EQ(ids(store->recentSync(10)), (std::vector<int64_t>{older, ahead}));
 }
 
 TEST_F(StoreTest, PreviewAndFullTextLimitsCountCharacters) {
