@@ -43,11 +43,11 @@ QStringList decodeSteps(const QByteArray& json) {
 std::optional<LastError> decodeLastError(const QByteArray& json) {
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     const QJsonValue text = object.value(QStringLiteral("text"));
-    const QDateTime at =
-        QDateTime::fromString(object.value(QStringLiteral("at")).toString(), Qt::ISODate);
-    if (!text.isString() || !at.isValid())
+    const std::optional<QDateTime> at =
+        errorLog::parseTime(object.value(QStringLiteral("at")).toString());
+    if (!text.isString() || !at)
         return std::nullopt;
-    return LastError{text.toString(), at};
+    return LastError{text.toString(), *at};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "reports/error_log.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <deque>
 
@@ -28,6 +29,17 @@ QString newestThatFit(const QStringList& all) {
 
 } // namespace
 
+std::optional<QDateTime> parseTime(const QString& text) {
+    // Only a full date-time with its zone: Qt's ISO reading alone would also take a bare date
+    // or a zoneless time, read as local time.
+    static const QRegularExpression form(QStringLiteral(
+        "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(Z|[+-][0-9]{2}:[0-9]{2})$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QDateTime at = QDateTime::fromString(text, Qt::ISODate);
+    return at.isValid() ? std::optional(at) : std::nullopt;
+}
+
 QByteArray line(const QDateTime& at, const QString& level, const QString& message) {
     return (at.toUTC().toString(Qt::ISODate) + u' ' + level + u' ' + message + u'\n').toUtf8();
 }
@@ -40,8 +52,8 @@ QString prune(const QString& text, const QDateTime& now) {
     const QDateTime oldest = now.addDays(-7);
     QStringList recent;
     for (const QString& entry : lines(text)) {
-        const QDateTime at = QDateTime::fromString(entry.section(u' ', 0, 0), Qt::ISODate);
-        if (at.isValid() && at >= oldest)
+        const std::optional<QDateTime> at = parseTime(entry.section(u' ', 0, 0));
+        if (at && *at >= oldest)
             recent << entry;
     }
     return newestThatFit(recent);

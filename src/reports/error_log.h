@@ -12,6 +12,9 @@ namespace varnet::errorLog {
 // The most of the log that is kept or attached, in UTF-8 bytes.
 inline constexpr qsizetype kMaxBytes = 262'144;
 
+// A time in the form the log and the last-error file write: date, "T", time to the second and
+// a zone ("Z" or ±hh:mm). A date alone, a time without a zone or anything else is no time.
+std::optional<QDateTime> parseTime(const QString& text);
 // "<ISO 8601 UTC time> <level> <message>\n".
 QByteArray line(const QDateTime& at, const QString& level, const QString& message);
 // The log with lines older than 7 days before `now`, lines without a time and the oldest lines

@@ -74,6 +74,13 @@ TEST_F(DiaryTest, UndecodableFilesCountAsEmpty) {
         EXPECT_TRUE(diary.previousSteps().isEmpty()) << steps.constData();
         EXPECT_FALSE(diary.lastError().has_value());
     }
+    // A time without its zone, or a date alone, is no time.
+    for (const QByteArray at : {QByteArray("2026-01-02T10:00:00"), QByteArray("2026-01-02")}) {
+        TempHome::writeFile(path("last-error.json"), R"({"text":"x","at":")" + at + R"("})");
+        Diary diary(folder());
+        diary.startRun();
+        EXPECT_FALSE(diary.lastError().has_value()) << at.constData();
+    }
 }
 
 TEST_F(DiaryTest, LogsOneLinePerMessage) {
@@ -98,12 +105,18 @@ TEST_F(DiaryTest, PrunesOldAndUntimedLinesAtStart) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QByteArray recent =
         errorLog::line(now.addDays(-1), QStringLiteral("error"), QStringLiteral("recent"));
-    TempHome::writeFile(path("errors.log"), errorLog::line(now.addDays(-8), QStringLiteral("error"),
-                                                           QStringLiteral("old")) +
-                                                "no time here\n\n" + recent);
+    // The same moment written with an offset is a time too.
+    const QByteArray offset =
+        now.addDays(-2).toOffsetFromUtc(7200).toString(Qt::ISODate).toUtf8() + " warning offset\n";
+    TempHome::writeFile(
+        path("errors.log"),
+        errorLog::line(now.addDays(-8), QStringLiteral("error"), QStringLiteral("old")) +
+            "no time here\n\n" + now.date().toString(Qt::ISODate).toUtf8() + " error date only\n" +
+            now.addSecs(-60).toString(Qt::ISODate).chopped(1).toUtf8() + " error no zone\n" +
+            offset + recent);
     Diary diary(folder());
     diary.startRun();
-    EXPECT_EQ(readAll(path("errors.log")), recent);
+    EXPECT_EQ(readAll(path("errors.log")), offset + recent);
 
     // A log that needs no pruning is left untouched.
     const QDateTime stamp = QDateTime::currentDateTimeUtc().addSecs(-3600);
