@@ -27,9 +27,10 @@ QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-// The body as UTF-8 text, or empty when it is not valid UTF-8.
+// The body as UTF-8 text, or empty when it is not valid UTF-8. Stateless, so that a sequence
+// cut short at the end counts as invalid instead of being held back for more input.
 QString bodyText(const QByteArray& body) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(body);
     return decoder.hasError() ? QString() : text;
 }

@@ -141,6 +141,8 @@ TEST_F(SenderTest, InterpretsTheAnswer) {
         {500, "oops", std::nullopt, QStringLiteral("The report wasn't accepted (500): oops")},
         {200, "fine?", std::nullopt, QStringLiteral("The report wasn't accepted (200): fine?")},
         {400, "\xff\xfe", std::nullopt, QStringLiteral("The report wasn't accepted (400): ")},
+        // Valid text that ends inside a character is not valid UTF-8 either.
+        {400, "ok\xe2\x82", std::nullopt, QStringLiteral("The report wasn't accepted (400): ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
