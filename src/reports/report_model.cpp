@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace varnet {
 
@@ -170,22 +171,30 @@ void ReportModel::send() {
     // A stored crash sent along is not offered again; one left out stays for the next report.
     const std::optional<CrashStore::Crash> retire =
         m_includeDetails && m_crash ? m_crash->stored : std::nullopt;
-    m_reports.sender().send(report).then(this, [this, retire](QFuture<QString> sent) {
+    // The outcome is applied through the crash store, which outlives this model: a window
+    // reopened while the report is on its way replaces the model, and the crash that went out
+    // must still be retired.
+    CrashStore* crashes = &m_reports.crashes();
+    const QPointer<ReportModel> self(this);
+    m_reports.sender().send(report).then(crashes, [self, crashes, retire](QFuture<QString> sent) {
         try {
             const QString reference = sent.result();
             if (retire)
-                m_reports.crashes().remove(*retire);
-            setState(State::sent, reference);
+                crashes->remove(*retire);
+            if (self)
+                self->setState(State::sent, reference);
         } catch (const ReportFailure& failure) {
             if (failure.kind() == ReportFailure::Kind::offline) {
                 if (retire)
-                    m_reports.crashes().remove(*retire);
-                setState(State::waiting);
-            } else {
-                setState(State::failed, {}, failure.description());
+                    crashes->remove(*retire);
+                if (self)
+                    self->setState(State::waiting);
+            } else if (self) {
+                self->setState(State::failed, {}, failure.description());
             }
         } catch (const std::exception& error) {
-            setState(State::failed, {}, QString::fromUtf8(error.what()));
+            if (self)
+                self->setState(State::failed, {}, QString::fromUtf8(error.what()));
         }
     });
 }

@@ -223,6 +223,19 @@ TEST_F(ReportModelTest, SendingWithACrashRetiresItAndShowsTheReference) {
     EXPECT_TRUE(body.contains("name=\"errors\"; filename=\"errors.log\""));
 }
 
+TEST_F(ReportModelTest, ACrashThatWentOutIsRetiredEvenWhenTheWindowWasReopenedMeanwhile) {
+    storeCrash();
+    endpoint.answer = R"({"ref":"VR-8"})";
+    reports.showWindow();
+    ASSERT_TRUE(reports.model()->hasCrash());
+    reports.model()->send();
+    // The model that sent is replaced before the answer arrives.
+    reports.showWindow();
+    EXPECT_TRUE(waitUntil([&] { return reports.crashes().all().empty(); }, 10'000))
+        << "a crash that was sent is not offered again";
+    EXPECT_EQ(endpoint.requests.size(), 1);
+}
+
 TEST_F(ReportModelTest, WithoutDetailsNothingTechnicalGoesAndTheCrashStays) {
     storeCrash();
     reports.diary().log(Diary::Level::error, QStringLiteral("Shown"), true);
