@@ -2,11 +2,11 @@
 
 #include "capture/pasteboard_monitor.h"
 #include "core/error.h"
+#include "core/grapheme_text.h"
 #include "core/logging.h"
 #include "core/pasteboard_types.h"
 #include "paste/pasteboard_writer.h"
 #include "storage/blob_digest.h"
-#include "core/grapheme_text.h"
 #include "storage/history_store.h"
 #include "ui/future_callbacks.h"
 
@@ -48,6 +48,8 @@ template <typename T> bool assign(T& member, const T& value) {
 HistoryFeed::HistoryFeed(HistoryStore& store, BlobStore& blobs, Pasteboard& pasteboard)
     : m_store(store), m_blobs(blobs), m_pasteboard(pasteboard) {
     m_searchTimer.setSingleShot(true);
+    // A coarse timer may fire a few milliseconds early; the pause is a full 120 ms.
+    m_searchTimer.setTimerType(Qt::PreciseTimer);
     m_searchTimer.setInterval(kSearchDebounceMs);
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { refresh(); });
 }
