@@ -45,11 +45,26 @@ QDateTime date(const QString& text) {
     return *decoded;
 }
 
+// SQLite hands out 0 for a text where a number belongs; such a row does not decode.
+int64_t integer(const Statement& row, const char* name) {
+    const int column = row.column(name);
+    if (!row.isInteger(column))
+        throw Error(
+            QStringLiteral("The stored %1 is not a whole number.").arg(QLatin1String(name)));
+    return row.integer(column);
+}
+
+std::optional<int64_t> optionalInteger(const Statement& row, const char* name) {
+    if (row.isNull(row.column(name)))
+        return std::nullopt;
+    return integer(row, name);
+}
+
 } // namespace
 
 HistoryItem decodeItem(const Statement& row) {
     HistoryItem item;
-    item.id = row.integer(row.column("id"));
+    item.id = integer(row, "id");
     item.contentHash = row.text(row.column("contentHash"));
     item.createdAt = date(row.text(row.column("createdAt")));
     item.sourceBundleID = row.optionalText(row.column("sourceBundleID"));
@@ -61,10 +76,10 @@ HistoryItem decodeItem(const Statement& row) {
     item.kind = *kind;
     item.previewText = row.optionalText(row.column("previewText"));
     item.thumbnailDigest = row.optionalText(row.column("thumbnailDigest"));
-    item.pixelWidth = row.optionalInteger(row.column("pixelWidth"));
-    item.pixelHeight = row.optionalInteger(row.column("pixelHeight"));
-    item.totalBytes = row.integer(row.column("totalBytes"));
-    const int64_t ocrRaw = row.integer(row.column("ocrState"));
+    item.pixelWidth = optionalInteger(row, "pixelWidth");
+    item.pixelHeight = optionalInteger(row, "pixelHeight");
+    item.totalBytes = integer(row, "totalBytes");
+    const int64_t ocrRaw = integer(row, "ocrState");
     const auto ocr = ocrStateFromRawValue(ocrRaw);
     if (!ocr)
         throw Error(QStringLiteral("The stored recognition state %1 is unknown.").arg(ocrRaw));
@@ -76,12 +91,12 @@ HistoryItem decodeItem(const Statement& row) {
 
 HistoryAsset decodeAsset(const Statement& row) {
     HistoryAsset asset;
-    asset.id = row.integer(row.column("id"));
-    asset.itemId = row.integer(row.column("itemId"));
-    asset.ordinal = row.integer(row.column("ordinal"));
+    asset.id = integer(row, "id");
+    asset.itemId = integer(row, "itemId");
+    asset.ordinal = integer(row, "ordinal");
     asset.type = row.text(row.column("type"));
     asset.digest = row.text(row.column("digest"));
-    asset.byteCount = row.integer(row.column("byteCount"));
+    asset.byteCount = integer(row, "byteCount");
     return asset;
 }
 

@@ -65,6 +65,10 @@ bool Statement::isNull(int column) const {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+bool Statement::isInteger(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+}
+
 int64_t Statement::integer(int column) const {
     return sqlite3_column_int64(m_statement, column);
 }

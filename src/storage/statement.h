@@ -29,6 +29,8 @@ public:
 
     int columnCount() const;
     bool isNull(int column) const;
+    // True when the column holds an integer (not NULL, text, a fraction or bytes).
+    bool isInteger(int column) const;
     int64_t integer(int column) const;
     QString text(int column) const;
     // Nothing for NULL.

@@ -104,10 +104,17 @@ TEST_F(StoreTest, MigratesAFileWithOnlyTheFirstVersion) {
 TEST_F(StoreTest, RowThatDoesNotDecodeFailsTheQuery) {
     const int64_t id = ingestText(QStringLiteral("fine"));
     ingestText(QStringLiteral("also fine"));
-    sql().execute(QStringLiteral("UPDATE item SET kind = 'sound' WHERE id = ?"), {id});
-    EXPECT_THROW(store->recentSync(10), Error);
-    sql().execute(QStringLiteral("UPDATE item SET kind = 'text', ocrState = 7 WHERE id = ?"), {id});
-    EXPECT_THROW(store->recentSync(10), Error);
+    const char* broken[] = {"kind = 'sound'", "ocrState = 7", "ocrState = 'done'",
+                            "pixelWidth = 'wide'", "totalBytes = 2.5"};
+    for (const char* change : broken) {
+        sql().execute(QStringLiteral("UPDATE item SET %1 WHERE id = ?").arg(QLatin1String(change)),
+                      {id});
+        EXPECT_THROW(store->recentSync(10), Error) << change;
+        sql().execute(QStringLiteral("UPDATE item SET kind = 'text', ocrState = 2, pixelWidth = "
+                                     "NULL, totalBytes = 4 WHERE id = ?"),
+                      {id});
+        EXPECT_EQ(store->recentSync(10).size(), 2u) << change;
+    }
 }
 
 TEST(HistoryStoreOpen, FailsClearlyWithoutOverwriting) {
