@@ -269,13 +269,14 @@ QFuture<void> HistoryFeed::loadThumbnailIfNeeded(const HistoryItem& item) {
         return finished();
     m_inFlight.insert(key);
     BlobStore* blobs = &m_blobs;
-    return QtConcurrent::run([blobs, digest = *digest]() -> QByteArray {
-               try {
-                   return blobs->read(digest);
-               } catch (const std::exception&) {
-                   return {}; // missing or unreadable: tried again next time
-               }
-           })
+    return QtConcurrent::run(&m_fileReads,
+                             [blobs, digest = *digest]() -> QByteArray {
+                                 try {
+                                     return blobs->read(digest);
+                                 } catch (const std::exception&) {
+                                     return {}; // missing or unreadable: tried again next time
+                                 }
+                             })
         .then(this, [this, key](const QByteArray& bytes) {
             m_inFlight.remove(key);
             QImage image;

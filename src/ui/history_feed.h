@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -131,6 +132,9 @@ private:
     QTimer m_searchTimer;
     int m_fetchLimit = kDefaultFetchLimit;
     QSet<QString> m_inFlight;
+    // Thumbnail file reads; declared last so that destroying the feed waits for a read in
+    // flight while the blob store it reads from still exists.
+    QThreadPool m_fileReads;
 };
 
 } // namespace varnet

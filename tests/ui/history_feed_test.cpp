@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace varnet {
@@ -150,6 +151,29 @@ TEST_F(HistoryFeedTest, ThumbnailCacheKeepsTheNewest200AndRetriesMissingFiles) {
     blobs.store(later);
     await(feed.loadThumbnailIfNeeded(missing));
     EXPECT_EQ(feed.thumbnail(*missing.thumbnailDigest)->size(), QSize(3, 3));
+}
+
+TEST_F(HistoryFeedTest, ThumbnailReadsInFlightEndBeforeTheFeedIsGone) {
+    // As at quit: the feed goes with loads still running, and the blob store right after it.
+    const QString folder = home.dataHome() + "/quitting-blobs";
+    auto shortLived = std::make_unique<BlobStore>(folder);
+    auto quittingFeed = std::make_unique<HistoryFeed>(store, *shortLived, pasteboard);
+    std::vector<QString> keys;
+    for (int i = 0; i < 300; ++i)
+        keys.push_back(shortLived->store(png(64, 64, QColor::fromRgb(i % 256, i / 256, 7))).hex);
+    for (const QString& key : keys) {
+        HistoryItem item;
+        item.thumbnailDigest = key;
+        quittingFeed->loadThumbnailIfNeeded(item);
+    }
+    quittingFeed.reset();
+    shortLived.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    BlobStore reopened(folder);
+    EXPECT_EQ(reopened.read(*BlobDigest::fromHex(keys.back())),
+              png(64, 64, QColor::fromRgb(43, 1, 7)));
 }
 
 TEST_F(HistoryFeedTest, FullTextIsCutAt100000CharactersWithTheWholeByteCount) {
