@@ -158,6 +158,10 @@ QFuture<QString> Sender::send(const OutgoingReport& report) const {
         *timedOut = true;
         reply->abort();
     });
+    // Any progress either way starts the wait anew.
+    const auto moved = [timer] { timer->start(); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, moved);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, moved);
     timer->start(timeout);
 
     const Sender self = *this;

@@ -18,7 +18,8 @@ public:
     explicit Sender(Config config) : config(std::move(config)) {}
 
     Config config;
-    // How long an upload may take before it counts as timed out.
+    // How long the exchange may go without any bytes moving before it counts as timed out;
+    // a slow upload that keeps moving is not cut off.
     std::chrono::milliseconds timeout{std::chrono::seconds(60)};
 
     // The reference the endpoint gave (possibly empty). Fails with ReportFailure (refused,

@@ -1,6 +1,7 @@
 #include "http_responder.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 namespace varnet::test {
@@ -58,9 +59,26 @@ void HttpResponder::serve(QTcpSocket* socket) {
         requests << c.request;
         if (mode == Mode::silent)
             return;
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: " +
-                      QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
-        socket->disconnectFromHost();
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) +
+                                " Status\r\nContent-Length: " + QByteArray::number(answer.size()) +
+                                "\r\nConnection: close\r\n\r\n";
+        if (mode != Mode::trickle) {
+            socket->write(head + answer);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head);
+        auto* drip = new QTimer(socket);
+        connect(drip, &QTimer::timeout, socket, [socket, drip, rest = answer]() mutable {
+            if (rest.isEmpty()) {
+                drip->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(rest.left(1));
+            rest.remove(0, 1);
+        });
+        drip->start(trickleIntervalMs);
     });
 }
 

@@ -9,7 +9,8 @@
 namespace varnet::test {
 
 // A small HTTP/1.1 endpoint on loopback: records each request and answers with the status and
-// body it is given, says nothing at all, or answers bytes that are not HTTP.
+// body it is given, says nothing at all, answers bytes that are not HTTP, or answers its body
+// one byte per trickle interval.
 class HttpResponder : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };
-    enum class Mode { answer, silent, garbage };
+    enum class Mode { answer, silent, garbage, trickle };
 
     HttpResponder();
 
@@ -28,6 +29,7 @@ public:
     int status = 201;
     QByteArray answer;
     Mode mode = Mode::answer;
+    int trickleIntervalMs = 100;
     QList<Request> requests;
 
 private:

@@ -206,6 +206,17 @@ TEST_F(SenderTest, AnUnreachableEndpointKeepsTheReportInTheOutbox) {
     }
 }
 
+TEST_F(SenderTest, AnAnswerThatKeepsComingIsNotCutOffByTheTimeOut) {
+    // Each byte comes well within the time-out; the whole answer takes several times it.
+    endpoint.mode = HttpResponder::Mode::trickle;
+    endpoint.trickleIntervalMs = 150;
+    endpoint.answer = R"({"ref":"SLOW-BUT-THERE"})";
+    sender.timeout = std::chrono::milliseconds(1500);
+    const Outcome outcome = send();
+    EXPECT_EQ(outcome.reference, QStringLiteral("SLOW-BUT-THERE")) << outcome.text.toStdString();
+    EXPECT_TRUE(outboxNames().isEmpty());
+}
+
 TEST_F(SenderTest, ATlsFailureIsPassedOnAndNothingIsKept) {
     endpoint.mode = HttpResponder::Mode::garbage;
     QUrl url = endpoint.url();
