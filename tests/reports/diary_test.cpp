@@ -105,7 +105,7 @@ TEST_F(DiaryTest, PrunesOldAndUntimedLinesAtStart) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QByteArray recent =
         errorLog::line(now.addDays(-1), QStringLiteral("error"), QStringLiteral("recent"));
-    // The same moment written with an offset is a time too.
+    // A time written with an offset from UTC counts as well.
     const QByteArray offset =
         now.addDays(-2).toOffsetFromUtc(7200).toString(Qt::ISODate).toUtf8() + " warning offset\n";
     TempHome::writeFile(
