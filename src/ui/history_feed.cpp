@@ -9,6 +9,7 @@
 #include "storage/blob_digest.h"
 #include "storage/history_store.h"
 #include "ui/future_callbacks.h"
+#include "ui/image_decoder.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -279,9 +280,8 @@ QFuture<void> HistoryFeed::loadThumbnailIfNeeded(const HistoryItem& item) {
                              })
         .then(this, [this, key](const QByteArray& bytes) {
             m_inFlight.remove(key);
-            QImage image;
-            if (!bytes.isEmpty() && image.loadFromData(bytes))
-                insertThumbnail(key, image);
+            if (std::optional<QImage> image = imageDecoder::decode(bytes))
+                insertThumbnail(key, *image);
         });
 }
 
@@ -330,10 +330,7 @@ QFuture<std::optional<QImage>> HistoryFeed::fullImage(const HistoryItem& item) {
             for (const auto& asset : payload) {
                 if (itemKind::infer(asset.type) != ItemKind::image)
                     continue;
-                QImage image;
-                if (image.loadFromData(asset.data))
-                    return image;
-                return std::nullopt;
+                return imageDecoder::decode(asset.data);
             }
             return std::nullopt;
         })

@@ -6,6 +6,7 @@
 #include "platform/headless/memory_pasteboard.h"
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
+#include "storage/thumbnail_generator.h"
 #include "support/temp_home.h"
 
 #include <QBuffer>
@@ -151,6 +152,37 @@ TEST_F(HistoryFeedTest, ThumbnailCacheKeepsTheNewest200AndRetriesMissingFiles) {
     blobs.store(later);
     await(feed.loadThumbnailIfNeeded(missing));
     EXPECT_EQ(feed.thumbnail(*missing.thumbnailDigest)->size(), QSize(3, 3));
+}
+
+TEST_F(HistoryFeedTest, StoredThumbnailsAndHeicImagesAreShown) {
+    // Stored thumbnails are HEIC, which Qt's own readers do not decode.
+    const auto thumbnail = thumbnailGenerator::generate(png(90, 60, Qt::blue), 30);
+    ASSERT_TRUE(thumbnail.has_value());
+    ASSERT_TRUE(thumbnail->data.mid(4, 8).startsWith("ftyp")) << "not a HEIC thumbnail";
+    HistoryItem item;
+    item.thumbnailDigest = blobs.store(thumbnail->data).hex;
+    await(feed.loadThumbnailIfNeeded(item));
+    ASSERT_TRUE(feed.thumbnail(*item.thumbnailDigest).has_value());
+    EXPECT_EQ(feed.thumbnail(*item.thumbnailDigest)->size(), QSize(30, 20));
+
+    const int64_t heic =
+        store
+            .ingestSync(
+                {{{t::heic, thumbnail->data}}, std::nullopt, QDateTime::currentDateTimeUtc()})
+            .itemId;
+    const std::optional<QImage> full = await(feed.fullImage(itemWithId(heic)));
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->size(), QSize(30, 20));
+    const QColor centre = full->pixelColor(15, 10);
+    EXPECT_GT(centre.blue(), 200);
+    EXPECT_LT(centre.red(), 60);
+
+    EXPECT_FALSE(await(feed.fullImage(itemWithId(store
+                                                     .ingestSync({{{t::heic, "not an image"}},
+                                                                  std::nullopt,
+                                                                  QDateTime::currentDateTimeUtc()})
+                                                     .itemId)))
+                     .has_value());
 }
 
 TEST_F(HistoryFeedTest, ThumbnailReadsInFlightEndBeforeTheFeedIsGone) {
