@@ -20,18 +20,20 @@ HistoryStore::HistoryStore(const QString& databasePath, BlobStore& blobs)
     : m_blobs(blobs), m_pool(std::make_unique<DatabasePool>(databasePath)) {
     migrator::migrate(*m_pool, historyMigrations::all());
     m_workers.setMaxThreadCount(kWorkerThreads);
+    m_changes.setMaxThreadCount(1);
 }
 
 HistoryStore::~HistoryStore() {
+    m_changes.waitForDone();
     m_workers.waitForDone();
 }
 
 // The failure travels as it was thrown (not wrapped as QtConcurrent would), so callers can
 // catch varnet::Error in onFailed.
-template <typename Function> auto HistoryStore::runAsync(Function&& function) {
+template <typename Function> auto HistoryStore::runAsync(QThreadPool& pool, Function&& function) {
     using Result = std::invoke_result_t<Function&>;
     return QtConcurrent::run(
-        &m_workers, [work = std::forward<Function>(function)](QPromise<Result>& promise) mutable {
+        &pool, [work = std::forward<Function>(function)](QPromise<Result>& promise) mutable {
             try {
                 if constexpr (std::is_void_v<Result>)
                     work();
@@ -50,72 +52,73 @@ void HistoryStore::bump(DatabaseConnection& db, int64_t itemId) {
 }
 
 QFuture<IngestResult> HistoryStore::ingest(const PasteboardSnapshot& snapshot) {
-    return runAsync([this, snapshot] { return ingestSync(snapshot); });
+    return runAsync(m_changes, [this, snapshot] { return ingestSync(snapshot); });
 }
 
 QFuture<std::vector<HistoryItem>> HistoryStore::recent(int64_t limit) {
-    return runAsync([this, limit] { return recentSync(limit); });
+    return runAsync(m_workers, [this, limit] { return recentSync(limit); });
 }
 
 QFuture<std::vector<HistoryItem>> HistoryStore::search(const QString& query, int64_t limit) {
-    return runAsync([this, query, limit] { return searchSync(query, limit); });
+    return runAsync(m_workers, [this, query, limit] { return searchSync(query, limit); });
 }
 
 QFuture<int64_t> HistoryStore::count() {
-    return runAsync([this] { return countSync(); });
+    return runAsync(m_workers, [this] { return countSync(); });
 }
 
 QFuture<int64_t> HistoryStore::totalBytes() {
-    return runAsync([this] { return totalBytesSync(); });
+    return runAsync(m_workers, [this] { return totalBytesSync(); });
 }
 
 QFuture<std::vector<HistoryAsset>> HistoryStore::assets(int64_t itemId) {
-    return runAsync([this, itemId] { return assetsSync(itemId); });
+    return runAsync(m_workers, [this, itemId] { return assetsSync(itemId); });
 }
 
 QFuture<std::vector<PasteboardSnapshot::Asset>> HistoryStore::payload(int64_t itemId) {
-    return runAsync([this, itemId] { return payloadSync(itemId); });
+    return runAsync(m_workers, [this, itemId] { return payloadSync(itemId); });
 }
 
 QFuture<void> HistoryStore::touchItem(int64_t itemId) {
-    return runAsync([this, itemId] { touchItemSync(itemId); });
+    return runAsync(m_changes, [this, itemId] { touchItemSync(itemId); });
 }
 
 QFuture<std::optional<HistoryItem>> HistoryStore::nextPendingOCR() {
-    return runAsync([this] { return nextPendingOCRSync(); });
+    return runAsync(m_workers, [this] { return nextPendingOCRSync(); });
 }
 
 QFuture<void> HistoryStore::setOCRText(const std::optional<QString>& text,
                                        const std::optional<QString>& title, int64_t itemId) {
-    return runAsync([this, text, title, itemId] { setOCRTextSync(text, title, itemId); });
+    return runAsync(m_changes,
+                    [this, text, title, itemId] { setOCRTextSync(text, title, itemId); });
 }
 
 QFuture<void> HistoryStore::markOCRFailed(int64_t itemId) {
-    return runAsync([this, itemId] { markOCRFailedSync(itemId); });
+    return runAsync(m_changes, [this, itemId] { markOCRFailedSync(itemId); });
 }
 
 QFuture<int64_t> HistoryStore::reindexTruncatedText() {
-    return runAsync([this] { return reindexTruncatedTextSync(); });
+    return runAsync(m_workers, [this] { return reindexTruncatedTextSync(); });
 }
 
 QFuture<PruneResult> HistoryStore::prune(const RetentionPolicy& policy) {
-    return runAsync([this, policy] { return pruneSync(policy); });
+    return runAsync(m_changes, [this, policy] { return pruneSync(policy); });
 }
 
 QFuture<QSet<QString>> HistoryStore::liveDigests() {
-    return runAsync([this] { return liveDigestsSync(); });
+    return runAsync(m_workers, [this] { return liveDigestsSync(); });
 }
 
 QFuture<void> HistoryStore::setPinned(bool pinned, int64_t itemId) {
-    return runAsync([this, pinned, itemId] { setPinnedSync(pinned, itemId); });
+    return runAsync(m_changes, [this, pinned, itemId] { setPinnedSync(pinned, itemId); });
 }
 
 QFuture<void> HistoryStore::deleteItem(int64_t itemId) {
-    return runAsync([this, itemId] { deleteItemSync(itemId); });
+    return runAsync(m_changes, [this, itemId] { deleteItemSync(itemId); });
 }
 
 QFuture<void> HistoryStore::deleteAll(bool includingPinned) {
-    return runAsync([this, includingPinned] { deleteAllSync(includingPinned); });
+    return runAsync(m_changes, [this, includingPinned] { deleteAllSync(includingPinned); });
 }
 
 } // namespace varnet

@@ -86,7 +86,7 @@ public:
     void deleteAllSync(bool includingPinned);
 
 private:
-    template <typename Function> auto runAsync(Function&& function);
+    template <typename Function> auto runAsync(QThreadPool& pool, Function&& function);
 
     void bump(DatabaseConnection& db, int64_t itemId);
     std::vector<PasteboardSnapshot::Asset> readPayload(const std::vector<HistoryAsset>& rows);
@@ -99,8 +99,11 @@ private:
     // removals of prune, clear and delete hold it exclusively from reading what is referenced
     // until the files are gone, so they never take a blob of an unfinished ingest.
     std::shared_mutex m_blobRemovalGate;
-    // Runs the asynchronous forms; the database units themselves run on the pool's threads.
+    // Runs the asynchronous reads; the database units themselves run on the pool's threads.
     QThreadPool m_workers;
+    // Runs the asynchronous changes one at a time, in the order they were asked for, so that
+    // a later request is never overtaken by an earlier one.
+    QThreadPool m_changes;
 };
 
 } // namespace varnet

@@ -287,3 +287,33 @@ TEST_F(StoreTest, SimultaneousCopiesOfNewContentLeaveOneWholeItem) {
     EXPECT_EQ(sql().integer(QStringLiteral("SELECT COUNT(*) FROM asset")), 2 * kRounds);
     EXPECT_EQ(sql().integer(QStringLiteral("SELECT COUNT(*) FROM itemSearch")), kRounds);
 }
+
+TEST_F(StoreTest, ChangesAskedForInARowLandInThatOrder) {
+    // Re-copies of existing items and picks, sent without waiting for one another: the item
+    // asked for last must end up on top, and the rest in the order of their last request.
+    std::vector<int64_t> items;
+    for (int i = 0; i < 6; ++i)
+        items.push_back(ingestText(QStringLiteral("item %1").arg(i)));
+    std::vector<int64_t> requests;
+    std::vector<QFuture<void>> pending;
+    for (int round = 0; round < 60; ++round) {
+        const int64_t id = items[(round * 7 + round / 6) % items.size()];
+        requests.push_back(id);
+        if (round % 2 == 0)
+            pending.push_back(store->touchItem(id));
+        else
+            pending.push_back(store
+                                  ->ingest(text(QStringLiteral("item %1").arg(
+                                      std::find(items.begin(), items.end(), id) - items.begin())))
+                                  .then([](IngestResult) {}));
+    }
+    for (QFuture<void>& future : pending)
+        future.waitForFinished();
+
+    std::vector<int64_t> expected;
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+        if (std::find(expected.begin(), expected.end(), *it) == expected.end())
+            expected.push_back(*it);
+    std::vector<int64_t> top = ids(store->recentSync(static_cast<int64_t>(expected.size())));
+    EXPECT_EQ(top, expected);
+}
