@@ -47,14 +47,20 @@ void DesktopTest::SetUp() {
         << "Xvfb did not start: " << m_xvfb->readAllStandardError().toStdString();
     m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
 
+    // The window manager is ready once it has announced itself on the root window; one that
+    // ended early (a busy machine can make it lose its start-up race) is started again.
     m_windowManager = startChild(QStringLiteral("openbox"), {}, environment());
-    // The window manager is ready once it has announced itself on the root window.
-    const bool managed = waitUntil([&] {
-        QByteArray out;
-        run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, &out, 2000);
-        return out.contains("window id");
-    });
-    ASSERT_TRUE(managed) << "openbox did not start on " << m_display.toStdString();
+    const bool managed = waitUntil(
+        [&] {
+            if (m_windowManager->state() == QProcess::NotRunning)
+                m_windowManager = startChild(QStringLiteral("openbox"), {}, environment());
+            QByteArray out;
+            run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, &out, 2000);
+            return out.contains("window id");
+        },
+        30000);
+    ASSERT_TRUE(managed) << "openbox did not start on " << m_display.toStdString() << ": "
+                         << m_windowManager->readAllStandardError().toStdString();
 }
 
 void DesktopTest::TearDown() {

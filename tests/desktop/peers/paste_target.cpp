@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
             std::printf("ready\n");
             std::fflush(stdout);
         } else if (++ticks % 10 == 0) {
-            field.activateWindow();
+            peers::requestActivation(field.winId());
         }
     });
     check.start(50);
