@@ -1,9 +1,7 @@
-// glib names a member "signals", which Qt defines as a keyword: libvips comes first.
-#include <vips/vips.h>
-
 #include "app/app_delegate.h"
 #include "app/termination_signals.h"
 #include "core/app_identity.h"
+#include "storage/vips_images.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,8 +9,7 @@
 int main(int argc, char** argv) {
     // libvips' first start is not safe from several threads at once; thumbnails, the panel's
     // decoder and text recognition all use it, so it starts here before any of their threads.
-    if (VIPS_INIT(argv[0]) != 0)
-        vips_error_clear();
+    varnet::vipsImages::start();
     QApplication application(argc, argv);
     QApplication::setApplicationName(varnet::kApplicationName);
     QApplication::setOrganizationDomain(QStringLiteral("varnet.org"));

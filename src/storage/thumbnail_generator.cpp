@@ -1,25 +1,17 @@
-// glib names a member "signals", which Qt defines as a keyword: libvips comes first.
-#include <vips/vips8>
-
 #include "storage/thumbnail_generator.h"
 
 #include "core/logging.h"
+#include "storage/vips_images.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <cstring>
 #include <libheif/heif.h>
-#include <mutex>
 
 namespace varnet::thumbnailGenerator {
 
 namespace {
-
-void startVips() {
-    static std::once_flag once;
-    std::call_once(once, [] { VIPS_INIT("varnet"); });
-}
 
 bool isJpeg(const QByteArray& bytes) {
     return bytes.startsWith("\xFF\xD8\xFF");
@@ -63,48 +55,6 @@ std::optional<QImage> decodeWithQt(const QByteArray& bytes, int maxPixelSize, QS
         image = image.scaled(boundedSize(image.size(), maxPixelSize), Qt::KeepAspectRatio,
                              Qt::SmoothTransformation);
     return image;
-}
-
-// libvips covers what Qt cannot read here (HEIC among others).
-std::optional<QImage> decodeWithVips(const QByteArray& bytes, int maxPixelSize, QSize& source) {
-    startVips();
-    VipsImage* header =
-        vips_image_new_from_buffer(bytes.constData(), size_t(bytes.size()), "", nullptr);
-    if (!header) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    source = QSize(vips_image_get_width(header), vips_image_get_height(header));
-    g_object_unref(header);
-
-    VipsImage* thumbnail = nullptr;
-    if (vips_thumbnail_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size()),
-                              &thumbnail, maxPixelSize, "height", maxPixelSize, "size",
-                              VIPS_SIZE_DOWN, "option_string", "fail_on=truncated", nullptr) != 0) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    try {
-        // The pixels are copied to memory before they are read.
-        vips::VImage image(thumbnail);
-        image = image.colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_UCHAR);
-        if (image.bands() == 2 || image.bands() > 4)
-            image = image.extract_band(0, vips::VImage::option()->set("n", 3));
-        if (image.bands() == 1)
-            image = image.bandjoin({image, image});
-        const bool alpha = image.bands() == 4;
-        size_t length = 0;
-        void* pixels = image.write_to_memory(&length);
-        QImage result(static_cast<const uchar*>(pixels), image.width(), image.height(),
-                      image.width() * image.bands(),
-                      alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        QImage copy = result.copy();
-        g_free(pixels);
-        return copy;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
 }
 
 heif_error appendTo(heif_context*, const void* data, size_t size, void* target) {
@@ -185,7 +135,7 @@ std::optional<Output> generate(const QByteArray& bytes, int maxPixelSize) {
     bool recognised = false;
     std::optional<QImage> image = decodeWithQt(bytes, maxPixelSize, source, recognised);
     if (!recognised)
-        image = decodeWithVips(bytes, maxPixelSize, source);
+        image = vipsImages::thumbnail(bytes, maxPixelSize, source);
     if (!image || source.width() <= 0 || source.height() <= 0)
         return std::nullopt;
     const auto data = encode(*image);
