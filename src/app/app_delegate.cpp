@@ -71,8 +71,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     // The desktop services come first: the monitor asks the workspace for the frontmost app.
-    createDesktopServices();
-    createCaptureServices();
+    const std::shared_ptr<X11Connection> x11 = X11Connection::fromApplication();
+    createDesktopServices(x11);
+    createCaptureServices(x11);
     // 9. The feed.
     feed = std::make_unique<HistoryFeed>(*store, *blobs, *pasteboard);
     // 10. The monitor with the default filter; the settings add the user's list below.
@@ -159,8 +160,8 @@ void AppDelegate::applicationWillTerminate() {
     hotKeyID.reset();
 }
 
-void AppDelegate::createDesktopServices() {
-    if (const auto x11 = X11Connection::fromApplication()) {
+void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x11) {
+    if (x11) {
         workspace = std::make_unique<X11Workspace>(x11);
         syntheticKeys = std::make_unique<X11SyntheticKeys>(x11);
         inputTrust = std::make_unique<X11InputTrust>(x11);
@@ -174,8 +175,8 @@ void AppDelegate::createDesktopServices() {
     hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<HeadlessHotKeys>());
 }
 
-void AppDelegate::createCaptureServices() {
-    if (const auto x11 = X11Connection::fromApplication()) {
+void AppDelegate::createCaptureServices(const std::shared_ptr<X11Connection>& x11) {
+    if (x11) {
         inputIdle = std::make_unique<X11InputIdle>(x11);
         try {
             pasteboard = std::make_unique<X11Pasteboard>(x11);

@@ -25,6 +25,7 @@ class HistoryFeed;
 class InputIdle;
 class Pasteboard;
 class PasteboardMonitor;
+class X11Connection;
 
 // Owns every long-lived service, creates them in one fixed order at launch, wires their
 // callbacks, carries captured snapshots into the history and releases system resources at quit.
@@ -59,11 +60,11 @@ private:
     void startReports();
     void presentStartupFailure(const Error& error);
     // The X11 services when running on an X display, otherwise ones that do nothing.
-    void createDesktopServices();
+    void createDesktopServices(const std::shared_ptr<X11Connection>& x11);
     // The panel toggle as a hot-key handler, holding the shell weakly.
     std::function<void()> panelToggle();
     // The clipboard and idle time of the X display, or in-memory ones without a display.
-    void createCaptureServices();
+    void createCaptureServices(const std::shared_ptr<X11Connection>& x11);
     // Counts a successful ingest; every pruneInterval-th one prunes.
     void countIngest();
 

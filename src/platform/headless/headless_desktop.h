@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/autostart.h"
 #include "platform/input_idle.h"
 #include "platform/input_trust.h"
 #include "platform/synthetic_keys.h"
@@ -66,13 +65,6 @@ public:
     }
     bool trusted = false;
     int prompts = 0;
-};
-
-class HeadlessAutostart : public Autostart {
-public:
-    bool isEnabled() const override { return enabled; }
-    void setEnabled(bool value) override { enabled = value; }
-    bool enabled = false;
 };
 
 } // namespace varnet

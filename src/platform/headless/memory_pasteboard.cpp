@@ -27,11 +27,4 @@ void MemoryPasteboard::simulateCopy(const std::vector<Representation>& represent
         onChange();
 }
 
-void MemoryPasteboard::simulateClear() {
-    m_item.clear();
-    ++m_changeCount;
-    if (onChange)
-        onChange();
-}
-
 } // namespace varnet

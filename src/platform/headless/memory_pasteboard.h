@@ -14,8 +14,6 @@ public:
 
     // What another application's copy does: new content and a new change count.
     void simulateCopy(const std::vector<Representation>& representations);
-    // A change of owner without readable content.
-    void simulateClear();
 
 private:
     long long m_changeCount = 0;
