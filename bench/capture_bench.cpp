@@ -1,4 +1,5 @@
 #include "support/bench_main.h"
+#include "support/virtual_display.h"
 // Capture on a virtual X display, measured against the real varnet binary: copy-to-committed
 // latency for text and 2 MB images, copies kept from fast bursts, idle CPU and resident memory.
 //
@@ -59,7 +60,7 @@ public:
         env.insert("VARNET_INFO", VARNET_INFO_FILE);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setChildProcessModifier(varnet::bench::dieWithParent);
+        m_process.setChildProcessModifier(varnet::test::dieWithParent);
         QObject::connect(&m_process, &QProcess::readyRead, [this] { read(); });
         m_process.start(VARNET_BINARY, {});
         waitFor("launch finished", 20000);

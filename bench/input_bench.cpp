@@ -1,4 +1,5 @@
 #include "support/bench_main.h"
+#include "support/virtual_display.h"
 // Global shortcut and paste-back on a virtual X display (started here unless DISPLAY is set):
 // from the shortcut's key press to its handler running, and from picking an item in the feed to
 // the text arriving in the window that was in front. 20 runs each; read the median.
@@ -109,7 +110,7 @@ struct PasteScene {
         feed = std::make_unique<HistoryFeed>(*store, *blobs, pasteboard);
         service =
             std::make_unique<PasteService>(PasteService::Environment::live(workspace, keys, trust));
-        target.setChildProcessModifier(varnet::bench::dieWithParent);
+        target.setChildProcessModifier(varnet::test::dieWithParent);
         target.start(PASTE_TARGET, {});
         spinUntil([&] { return output().contains("ready"); });
         remembered = workspace.frontmostApplication();

@@ -1,29 +1,22 @@
 #include "support/bench_main.h"
+#include "support/virtual_display.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QThread>
 #include <benchmark/benchmark.h>
-#include <csignal>
 #include <memory>
-#include <sys/prctl.h>
 
 namespace varnet::bench {
 
 namespace {
 
-// Xvfb picks a free display and writes its number to the given descriptor; openbox manages it.
+// A fresh Xvfb display with openbox managing it, for the benchmark's whole run.
 class VirtualDisplay {
 public:
     void start() {
-        m_xvfb.setChildProcessModifier(dieWithParent);
-        m_xvfb.start("Xvfb",
-                     {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        QByteArray number;
-        while (!number.contains('\n') && m_xvfb.waitForReadyRead(20000))
-            number += m_xvfb.readAllStandardOutput();
-        qputenv("DISPLAY", ":" + number.trimmed());
-        m_windowManager.setChildProcessModifier(dieWithParent);
+        qputenv("DISPLAY", test::startXvfb(m_xvfb, {}, QStringLiteral("1920x1080x24")).toLatin1());
+        m_windowManager.setChildProcessModifier(test::dieWithParent);
         m_windowManager.start("openbox", {});
         QThread::msleep(500);
     }
@@ -47,10 +40,6 @@ int runBenchmarks(int& argc, char** argv) {
 }
 
 } // namespace
-
-void dieWithParent() {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 int run(int argc, char** argv, Display display) {
     switch (display) {

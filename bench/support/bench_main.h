@@ -9,9 +9,6 @@ enum class Display {
     virtualX11, // a GUI application on a fresh Xvfb display with openbox, started here
 };
 
-// Ends a child process when the benchmark process dies (for QProcess::setChildProcessModifier).
-void dieWithParent();
-
 // Creates the application, runs the benchmarks named on the command line and returns the
 // program's exit status.
 int run(int argc, char** argv, Display display);

@@ -1,19 +1,16 @@
 #include "desktop/desktop_test.h"
 
+#include "support/virtual_display.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <csignal>
-#include <sys/prctl.h>
 
 namespace varnet::test {
 
 namespace {
-void dieWithParent() {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
 void stop(QProcess* process) {
     if (!process || process->state() == QProcess::NotRunning)
         return;
@@ -32,20 +29,10 @@ void DesktopTest::SetUp() {
     QFile::setPermissions(m_home.filePath("runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // Xvfb picks a free display itself and writes its number to the given descriptor.
-    m_xvfb = startChild(QStringLiteral("Xvfb"),
-                        {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                        QProcessEnvironment::systemEnvironment());
-    QByteArray number;
-    waitUntil(
-        [&] {
-            number += m_xvfb->readAllStandardOutput();
-            return number.contains('\n') || m_xvfb->state() == QProcess::NotRunning;
-        },
-        20000);
-    ASSERT_TRUE(number.contains('\n'))
+    m_xvfb = std::make_unique<QProcess>();
+    m_display = startXvfb(*m_xvfb);
+    ASSERT_FALSE(m_display.isEmpty())
         << "Xvfb did not start: " << m_xvfb->readAllStandardError().toStdString();
-    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
 
     // The window manager is ready once it has announced itself on the root window; one that
     // ended early (a busy machine can make it lose its start-up race) is started again.

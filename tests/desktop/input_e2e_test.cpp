@@ -1,4 +1,5 @@
 #include "desktop/desktop_test.h"
+#include "support/virtual_display.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,14 +202,10 @@ TEST_F(PasteBackTest, ModifiersStillHeldFromTheShortcutDoNotChangeTheChord) {
 TEST_F(PasteBackTest, WithoutXTestThePickStaysOnTheClipboard) {
     // A display of its own whose server offers no XTest.
     QProcess xvfb;
-    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-extension", "XTEST"});
-    QByteArray number;
-    ASSERT_TRUE(waitUntil([&] {
-        number += xvfb.readAllStandardOutput();
-        return number.contains('\n');
-    }));
+    const QString display = varnet::test::startXvfb(xvfb, {"-extension", "XTEST"});
+    ASSERT_FALSE(display.isEmpty());
     QProcessEnvironment env = environment();
-    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    env.insert("DISPLAY", display);
 
     QProcess driver;
     driver.setProcessEnvironment(env);

@@ -1,23 +1,20 @@
 // Runs the platform tests on a virtual X display of their own, so the X11 services talk to a
 // real server whatever the environment offers.
+#include "support/virtual_display.h"
+
 #include <QGuiApplication>
 #include <QProcess>
-#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 
 int main(int argc, char** argv) {
     QProcess xvfb;
-    xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-    QByteArray number;
-    while (!number.contains('\n') && xvfb.waitForReadyRead(20000))
-        number += xvfb.readAllStandardOutput();
-    if (!number.contains('\n')) {
+    const QString display = varnet::test::startXvfb(xvfb, {}, QStringLiteral("640x480x24"));
+    if (display.isEmpty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    qputenv("DISPLAY", ":" + number.trimmed());
+    qputenv("DISPLAY", display.toLatin1());
     qputenv("QT_QPA_PLATFORM", "xcb");
     int result = 0;
     {
