@@ -125,7 +125,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         std::make_unique<OCRIndexer>(*store, [] { return std::make_shared<TesseractEngine>(); });
     ocrIndexer->onIndexed = [f = QPointer<HistoryFeed>(feed.get())] {
         if (f)
-            f->refresh();
+            f->refreshAfterChange();
     };
     // 21. The services stored into their fields.
     // 22. The status menu.
@@ -137,8 +137,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 24. The shortcut recorder.
     // 25.
     monitor->start();
-    // 26.
-    feed->refresh();
+    // 26. Only the totals: the list is loaded by the first view that shows it.
+    feed->refreshAfterChange();
     // 27.
     ocrIndexer->kick();
     // 28. Full-text rows cut short by earlier versions are repaired on the store's own
@@ -199,7 +199,8 @@ void AppDelegate::handle(const PasteboardSnapshot& snapshot) {
     futureCallbacks::onMain(
         store->ingest(snapshot), this,
         [this, carriesImage](IngestResult result) {
-            feed->refresh().then(this, [this, carriesImage, result] {
+            // A closed panel costs the totals only; it reloads the list as it opens.
+            feed->refreshAfterChange().then(this, [this, carriesImage, result] {
                 if (result.kind == IngestResult::Kind::inserted && carriesImage) {
                     if (ocrIndexer)
                         ocrIndexer->kick();
@@ -226,7 +227,8 @@ void AppDelegate::countIngest() {
 
 void AppDelegate::pruneNow(int maxItems) {
     futureCallbacks::onMain(
-        store->prune({maxItems, kMaxBytes}), this, [this](const PruneResult&) { feed->refresh(); },
+        store->prune({maxItems, kMaxBytes}), this,
+        [this](const PruneResult&) { feed->refreshAfterChange(); },
         [](const QString& error) {
             qCCritical(log::app, "prune failed: %s", qUtf8Printable(error));
         });
@@ -236,7 +238,7 @@ void AppDelegate::clearHistory() {
     if (!store || !feed)
         return;
     futureCallbacks::onMain(
-        store->deleteAll(false), this, [this] { feed->refresh(); },
+        store->deleteAll(false), this, [this] { feed->refreshAfterChange(); },
         [](const QString& error) {
             qCCritical(log::app, "clear history failed: %s", qUtf8Printable(error));
         });

@@ -125,30 +125,10 @@ QFuture<void> HistoryFeed::refresh(std::optional<int> limit, bool animated) {
             logRefresh();
             // Clamped from above only: an empty list leaves the selection at 0.
             setSelectionIndex(std::min(m_selectionIndex, std::max(int(m_items.size()), 1) - 1));
-            auto totals = [this, promise] {
-                onMain(
-                    m_store.totalBytes(), this,
-                    [this, promise](int64_t bytes) {
-                        setTotalBytes(bytes);
-                        setIsLoading(false);
-                        promise->finish();
-                    },
-                    [this, promise](const QString&) {
-                        setTotalBytes(0);
-                        setIsLoading(false);
-                        promise->finish();
-                    });
-            };
-            onMain(
-                m_store.count(), this,
-                [this, totals](int64_t n) {
-                    setItemCount(n);
-                    totals();
-                },
-                [this, totals](const QString&) {
-                    setItemCount(qint64(m_items.size()));
-                    totals();
-                });
+            refreshTotals(qint64(m_items.size())).then(this, [this, promise] {
+                setIsLoading(false);
+                promise->finish();
+            });
         },
         [this, promise](const QString& error) {
             qCCritical(log::feed, "load failed: %s", qUtf8Printable(error));
@@ -156,6 +136,60 @@ QFuture<void> HistoryFeed::refresh(std::optional<int> limit, bool animated) {
             promise->finish();
         });
     return promise->future();
+}
+
+QFuture<void> HistoryFeed::refreshTotals(qint64 fallbackCount) {
+    const quint64 request = ++m_totalsRequested;
+    auto promise = startedPromise();
+    // Applied only when no later request has been applied meanwhile.
+    auto current = [this, request] {
+        if (request < m_totalsApplied)
+            return false;
+        m_totalsApplied = request;
+        return true;
+    };
+    auto totalBytes = [this, promise, current] {
+        onMain(
+            m_store.totalBytes(), this,
+            [this, promise, current](int64_t bytes) {
+                if (current())
+                    setTotalBytes(bytes);
+                promise->finish();
+            },
+            [this, promise, current](const QString&) {
+                if (current())
+                    setTotalBytes(0);
+                promise->finish();
+            });
+    };
+    onMain(
+        m_store.count(), this,
+        [this, totalBytes, current](int64_t n) {
+            if (current())
+                setItemCount(n);
+            totalBytes();
+        },
+        [this, totalBytes, current, fallbackCount](const QString&) {
+            if (current())
+                setItemCount(fallbackCount);
+            totalBytes();
+        });
+    return promise->future();
+}
+
+QFuture<void> HistoryFeed::refreshAfterChange() {
+    if (isObserved())
+        return refresh();
+    return refreshTotals(m_itemCount);
+}
+
+void HistoryFeed::beginObserving() {
+    ++m_observers;
+}
+
+void HistoryFeed::endObserving() {
+    if (m_observers > 0)
+        --m_observers;
 }
 
 void HistoryFeed::logRefresh() const {

@@ -79,6 +79,16 @@ public:
 
     // Reloads items, count and byte total for the current query; finishes when all three are in.
     QFuture<void> refresh(std::optional<int> limit = std::nullopt, bool animated = false);
+    // What to call after the history changed (a copy, a prune, a clear, recognised text): a
+    // full refresh while a view observes the feed; otherwise only the count and byte total are
+    // reloaded, and the list waits for the refresh the next observer makes when it opens.
+    QFuture<void> refreshAfterChange();
+
+    // A view that shows what the feed holds (the panel, the menu's statistics) observes it while
+    // it is on screen. Calls nest: each begin is matched by one end.
+    void beginObserving();
+    void endObserving();
+    bool isObserved() const { return m_observers > 0; }
     std::optional<HistoryItem> selectedItem() const;
     void select(const HistoryItem& item);
     void moveSelection(int delta);
@@ -113,6 +123,8 @@ private:
     void setIsLoading(bool value);
     void setItemCount(qint64 value);
     void setTotalBytes(qint64 value);
+    // Reloads count and byte total; a result older than one already applied is dropped.
+    QFuture<void> refreshTotals(qint64 fallbackCount);
     void insertThumbnail(const QString& key, const QImage& image);
     void logRefresh() const;
 
@@ -132,6 +144,10 @@ private:
     QTimer m_searchTimer;
     int m_fetchLimit = kDefaultFetchLimit;
     QSet<QString> m_inFlight;
+    int m_observers = 0;
+    // Numbers the totals reloads, so that one finishing late does not undo a newer one.
+    quint64 m_totalsRequested = 0;
+    quint64 m_totalsApplied = 0;
     // Thumbnail file reads; declared last so that destroying the feed waits for a read in
     // flight while the blob store it reads from still exists.
     QThreadPool m_fileReads;

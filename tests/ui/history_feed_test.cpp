@@ -117,6 +117,53 @@ TEST_F(HistoryFeedTest, RefreshClampsTheSelectionFromAboveAndCountsTheHistory) {
     EXPECT_EQ(feed.selectionIndex(), 0);
 }
 
+TEST_F(HistoryFeedTest, ChangesReloadOnlyTheTotalsWhileNobodyObserves) {
+    addText("one");
+    await(feed.refresh());
+    QSignalSpy lists(&feed, &HistoryFeed::itemsChanged);
+    QSignalSpy loads(&feed, &HistoryFeed::isLoadingChanged);
+
+    addText("two");
+    addText("three");
+    await(feed.refreshAfterChange());
+    EXPECT_FALSE(feed.isObserved());
+    EXPECT_EQ(lists.count(), 0) << "the list was reloaded for nobody";
+    EXPECT_EQ(loads.count(), 0);
+    ASSERT_EQ(feed.items().size(), 1u);
+    EXPECT_EQ(feed.itemCount(), 3) << "the menu would show an old count";
+    EXPECT_EQ(feed.totalBytes(), 11);
+
+    // The observer's own refresh when it opens brings the list up to date.
+    feed.beginObserving();
+    await(feed.refresh());
+    ASSERT_EQ(feed.items().size(), 3u);
+    EXPECT_EQ(feed.items()[0].previewText, QStringLiteral("three"));
+
+    // While observed, and while any of several nested observers remains, a change reloads all.
+    feed.beginObserving();
+    feed.endObserving();
+    EXPECT_TRUE(feed.isObserved());
+    addText("four");
+    await(feed.refreshAfterChange());
+    ASSERT_EQ(feed.items().size(), 4u);
+    EXPECT_EQ(feed.items()[0].previewText, QStringLiteral("four"));
+    EXPECT_EQ(feed.itemCount(), 4);
+
+    // An unmatched end does not leave the count below zero.
+    feed.endObserving();
+    feed.endObserving();
+    EXPECT_FALSE(feed.isObserved());
+    feed.beginObserving();
+    EXPECT_TRUE(feed.isObserved());
+    feed.endObserving();
+
+    store.deleteAllSync(true);
+    await(feed.refreshAfterChange());
+    EXPECT_EQ(feed.itemCount(), 0);
+    EXPECT_EQ(feed.totalBytes(), 0);
+    EXPECT_EQ(feed.items().size(), 4u);
+}
+
 TEST_F(HistoryFeedTest, ThumbnailCacheKeepsTheNewest200AndRetriesMissingFiles) {
     std::vector<QString> keys;
     for (int i = 0; i < HistoryFeed::kThumbnailCacheLimit + 1; ++i)
