@@ -1,6 +1,7 @@
 #include "paste/paste_service.h"
 
 #include "core/app_identity.h"
+#include "core/known_apps.h"
 #include "core/logging.h"
 #include "paste/keyboard_events.h"
 #include "platform/input_trust.h"
@@ -36,24 +37,7 @@ PasteService::Environment PasteService::Environment::live(Workspace& workspace, 
 }
 
 const QSet<QString>& PasteService::terminalBundleIDs() {
-    static const QSet<QString> ids{
-        // Identifiers these terminals publish for themselves.
-        "com.apple.Terminal", "com.googlecode.iterm2", "org.alacritty", "dev.warp.Warp-Stable",
-        "co.zeit.hyper", "com.mitchellh.ghostty", "net.kovidgoyal.kitty", "com.github.wez.wezterm",
-        // As this desktop names them: .desktop file names, Flatpak ids and WM_CLASS classes.
-        "org.gnome.Terminal", "gnome-terminal", "Gnome-terminal",    // GNOME Terminal
-        "org.gnome.Console", "kgx",                                  // Console
-        "org.kde.konsole", "konsole",                                // Konsole
-        "xterm", "XTerm", "debian-xterm", "UXTerm", "debian-uxterm", // xterm
-        "Alacritty", "org.alacritty.Alacritty",                      // Alacritty
-        "kitty",                                                     // kitty
-        "org.wezfurlong.wezterm",                                    // WezTerm
-        "ghostty",                                                   // Ghostty
-        "foot", "footclient", "org.codeberg.dnkl.foot",              // foot
-        "com.gexperts.Tilix",                                        // Tilix
-        "xfce4-terminal", "Xfce4-terminal", "org.xfce.terminal",     // Xfce Terminal
-    };
-    return ids;
+    return knownApps::terminals();
 }
 
 PasteKeystroke PasteService::keystroke(ItemKind kind,
