@@ -84,9 +84,9 @@ struct History {
                                "VALUES (?, 0, ?, ?, ?)"),
                 {id, pasteboardType::string, digest.hex, int64_t(text.size())});
             db.execute(
-                QStringLiteral(
-                    "INSERT INTO itemSearch (previewText, ocrText, itemId) VALUES (?, NULL, ?)"),
-                {QString::fromUtf8(text), id});
+                QStringLiteral("INSERT INTO itemSearch (rowid, previewText, ocrText, itemId) "
+                               "VALUES (?, ?, NULL, ?)"),
+                {id, QString::fromUtf8(text), id});
         }
         db.execute(QStringLiteral("COMMIT"));
     }

@@ -28,6 +28,8 @@ DatabaseConnection::DatabaseConnection(const QString& path) {
         if (mode != QStringLiteral("wal"))
             throw Error(QStringLiteral("write-ahead log unavailable"));
         execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // A log that grew past this while readers held it is cut back when it starts over.
+        execute(QStringLiteral("PRAGMA journal_size_limit = 8388608"));
     } catch (const Error& error) {
         // SQLite's own words ("file is not a database") say more than the generic prefix.
         const QString reason = sqlite3_errcode(m_db) != SQLITE_OK

@@ -37,6 +37,38 @@ void createHistory(DatabaseConnection& db) {
                               "ocrText, itemId UNINDEXED, tokenize='unicode61')"));
 }
 
+// Keeps listing, search and the totals quick in long histories. The full-text rows are rebuilt
+// with their item's id as rowid (so that a match is checked against an item directly) and with
+// the one- and two-character prefixes of every token indexed (so that a short query reads one
+// list instead of merging thousands); pinned items get an index of their own; triggers keep the
+// number of items and their byte total in one row.
+void speedUpLongHistories(DatabaseConnection& db) {
+    db.execute(QStringLiteral("CREATE VIRTUAL TABLE \"itemSearchByItem\" USING fts5(previewText, "
+                              "ocrText, itemId UNINDEXED, tokenize='unicode61', prefix='1 2')"));
+    // Rows of items that no longer exist go; of two rows for one item the later one stays.
+    db.execute(QStringLiteral("INSERT INTO itemSearchByItem (rowid, previewText, ocrText, itemId)\n"
+                              "SELECT itemId, previewText, ocrText, itemId FROM itemSearch\n"
+                              "WHERE rowid IN (SELECT MAX(rowid) FROM itemSearch GROUP BY itemId)\n"
+                              "  AND itemId IN (SELECT id FROM item)"));
+    db.execute(QStringLiteral("DROP TABLE \"itemSearch\""));
+    db.execute(QStringLiteral("ALTER TABLE \"itemSearchByItem\" RENAME TO \"itemSearch\""));
+    db.execute(QStringLiteral("CREATE INDEX \"item_on_pinnedAt\" ON \"item\"(\"pinnedAt\") "
+                              "WHERE \"pinnedAt\" IS NOT NULL"));
+    db.execute(QStringLiteral("CREATE TABLE \"itemTotals\" (\"itemCount\" INTEGER NOT NULL, "
+                              "\"totalBytes\" INTEGER NOT NULL)"));
+    db.execute(QStringLiteral("INSERT INTO itemTotals (itemCount, totalBytes) "
+                              "SELECT COUNT(*), COALESCE(SUM(totalBytes), 0) FROM item"));
+    db.execute(QStringLiteral("CREATE TRIGGER \"item_counted_on_insert\" AFTER INSERT ON item "
+                              "BEGIN UPDATE itemTotals SET itemCount = itemCount + 1, "
+                              "totalBytes = totalBytes + NEW.totalBytes; END"));
+    db.execute(QStringLiteral("CREATE TRIGGER \"item_counted_on_delete\" AFTER DELETE ON item "
+                              "BEGIN UPDATE itemTotals SET itemCount = itemCount - 1, "
+                              "totalBytes = totalBytes - OLD.totalBytes; END"));
+    db.execute(QStringLiteral("CREATE TRIGGER \"item_counted_on_update\" AFTER UPDATE OF "
+                              "totalBytes ON item BEGIN UPDATE itemTotals SET "
+                              "totalBytes = totalBytes - OLD.totalBytes + NEW.totalBytes; END"));
+}
+
 } // namespace
 
 std::vector<Migration> all() {
@@ -66,6 +98,7 @@ std::vector<Migration> all() {
          [](DatabaseConnection& db) {
              db.execute(QStringLiteral("ALTER TABLE \"item\" ADD COLUMN \"pinnedAt\" DATETIME"));
          }},
+        {QStringLiteral("v6-long-histories"), speedUpLongHistories},
     };
 }
 

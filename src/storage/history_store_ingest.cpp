@@ -1,11 +1,11 @@
 #include "storage/history_store.h"
 
+#include "core/grapheme_text.h"
 #include "core/logging.h"
 #include "core/pasteboard_types.h"
 #include "storage/blob_store.h"
 #include "storage/content_hash.h"
 #include "storage/database_pool.h"
-#include "core/grapheme_text.h"
 #include "storage/history_records.h"
 #include "storage/thumbnail_generator.h"
 
@@ -94,9 +94,10 @@ IngestResult HistoryStore::ingestSync(const PasteboardSnapshot& snapshot) {
             asset.byteCount = snapshot.assets[i].data.size();
             historyRecords::insert(db, asset);
         }
-        db.execute(QStringLiteral(
-                       "INSERT INTO itemSearch (previewText, ocrText, itemId) VALUES (?, ?, ?)"),
-                   {sqlValue::from(fullText), nullptr, *item.id});
+        // The search row takes the item's id as its rowid: searches and updates find it by it.
+        db.execute(QStringLiteral("INSERT INTO itemSearch (rowid, previewText, ocrText, itemId) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {*item.id, sqlValue::from(fullText), nullptr, *item.id});
     });
     qCDebug(log::store, "inserted item %lld, kind=%s", static_cast<long long>(*item.id),
             qUtf8Printable(itemKind::rawValue(item.kind)));

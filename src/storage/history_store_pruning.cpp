@@ -10,24 +10,35 @@ namespace varnet {
 PruneResult HistoryStore::pruneSync(const RetentionPolicy& policy) {
     PruneResult result;
     result.itemsDeleted = m_pool->write([&](DatabaseConnection& db) {
-        db.execute(QStringLiteral("DELETE FROM item WHERE id IN (\n"
-                                  "    SELECT id FROM item WHERE pinnedAt IS NULL\n"
-                                  "    ORDER BY createdAt DESC LIMIT -1 OFFSET ?\n"
-                                  ")"),
-                   {policy.maxItems});
-        int64_t deleted = db.changes();
+        // Within both bounds as a whole, the history has nothing to give up: neither statement
+        // below would select an item, and neither needs to walk the history to find that out.
+        const int64_t count =
+            db.integer(QStringLiteral("SELECT itemCount FROM itemTotals")).value_or(0);
+        const int64_t bytes =
+            db.integer(QStringLiteral("SELECT totalBytes FROM itemTotals")).value_or(0);
+        int64_t deleted = 0;
+        if (count > policy.maxItems) {
+            db.execute(QStringLiteral("DELETE FROM item WHERE id IN (\n"
+                                      "    SELECT id FROM item WHERE pinnedAt IS NULL\n"
+                                      "    ORDER BY createdAt DESC LIMIT -1 OFFSET ?\n"
+                                      ")"),
+                       {policy.maxItems});
+            deleted = db.changes();
+        }
         std::vector<SqlValue> ids;
-        Statement rows =
-            db.prepare(QStringLiteral("SELECT id FROM (\n"
-                                      "    SELECT id, SUM(totalBytes) OVER (\n"
-                                      "        ORDER BY createdAt DESC\n"
-                                      "        ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW\n"
-                                      "    ) AS running\n"
-                                      "    FROM item WHERE pinnedAt IS NULL\n"
-                                      ") WHERE running > ?"),
-                       {policy.maxBytes});
-        while (rows.next())
-            ids.emplace_back(rows.integer(0));
+        if (bytes > policy.maxBytes) {
+            Statement rows = db.prepare(
+                QStringLiteral("SELECT id FROM (\n"
+                               "    SELECT id, SUM(totalBytes) OVER (\n"
+                               "        ORDER BY createdAt DESC\n"
+                               "        ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW\n"
+                               "    ) AS running\n"
+                               "    FROM item WHERE pinnedAt IS NULL\n"
+                               ") WHERE running > ?"),
+                {policy.maxBytes});
+            while (rows.next())
+                ids.emplace_back(rows.integer(0));
+        }
         if (!ids.empty()) {
             QStringList marks;
             marks.fill(QStringLiteral("?"), static_cast<qsizetype>(ids.size()));
@@ -52,7 +63,12 @@ PruneResult HistoryStore::pruneSync(const RetentionPolicy& policy) {
 }
 
 void HistoryStore::removeOrphanedSearchRows(DatabaseConnection& db) {
-    db.execute(QStringLiteral("DELETE FROM itemSearch\nWHERE itemId NOT IN (SELECT id FROM item)"));
+    // Every row's rowid is its item's id; the index's small per-row table lists the rowids
+    // without reading the stored texts.
+    db.execute(QStringLiteral("DELETE FROM itemSearch WHERE rowid IN (\n"
+                              "    SELECT id FROM itemSearch_docsize\n"
+                              "    WHERE id NOT IN (SELECT id FROM item)\n"
+                              ")"));
 }
 
 BlobStore::SweepResult HistoryStore::sweepUnreferenced() {
@@ -101,7 +117,8 @@ void HistoryStore::deleteItemSync(int64_t itemId) {
                 db.text(QStringLiteral("SELECT thumbnailDigest FROM item WHERE id = ?"), {itemId}))
             candidates.append(*thumbnail);
         db.execute(QStringLiteral("DELETE FROM item WHERE id = ?"), {itemId});
-        db.execute(QStringLiteral("DELETE FROM itemSearch WHERE itemId = ?"), {itemId});
+        db.execute(QStringLiteral("DELETE FROM itemSearch WHERE rowid = ? AND itemId = ?"),
+                   {itemId, itemId});
         std::vector<BlobDigest> result;
         for (const QString& candidate : candidates) {
             const auto refs = db.integer(

@@ -1,12 +1,13 @@
 #include "storage/history_store.h"
 
 #include "core/error.h"
+#include "core/grapheme_text.h"
 #include "core/logging.h"
 #include "core/pasteboard_types.h"
 #include "storage/blob_store.h"
 #include "storage/database_pool.h"
 #include "storage/fts_query.h"
-#include "core/grapheme_text.h"
+#include "storage/history_order.h"
 #include "storage/history_records.h"
 
 #include <QRegularExpression>
@@ -18,17 +19,6 @@ namespace {
 
 constexpr qsizetype kPreviewLength = 200;
 constexpr qsizetype kFullTextLength = 500'000;
-const QString kHistoryOrder =
-    QStringLiteral("(item.pinnedAt IS NULL), item.pinnedAt ASC, item.createdAt DESC, item.id DESC");
-
-std::vector<HistoryItem> items(DatabaseConnection& db, const QString& sql,
-                               const std::vector<SqlValue>& arguments) {
-    std::vector<HistoryItem> result;
-    Statement rows = db.prepare(sql, arguments);
-    while (rows.next())
-        result.push_back(historyRecords::decodeItem(rows));
-    return result;
-}
 
 // The recognised text as one line: pieces between line breaks, empty ones dropped.
 QString firstLinePreview(const QString& text) {
@@ -41,11 +31,7 @@ QString firstLinePreview(const QString& text) {
 } // namespace
 
 std::vector<HistoryItem> HistoryStore::recentSync(int64_t limit) {
-    return m_pool->read([&](DatabaseConnection& db) {
-        return items(
-            db, QStringLiteral("SELECT item.* FROM item ORDER BY %1 LIMIT ?").arg(kHistoryOrder),
-            {limit});
-    });
+    return m_pool->read([&](DatabaseConnection& db) { return historyOrder::recent(db, limit); });
 }
 
 std::vector<HistoryItem> HistoryStore::searchSync(const QString& query, int64_t limit) {
@@ -55,27 +41,19 @@ std::vector<HistoryItem> HistoryStore::searchSync(const QString& query, int64_t 
     const auto pattern = ftsQuery::prefixPattern(trimmed);
     if (!pattern)
         return {};
-    return m_pool->read([&](DatabaseConnection& db) {
-        return items(db,
-                     QStringLiteral("SELECT item.* FROM item\n"
-                                    "JOIN itemSearch ON itemSearch.itemId = item.id\n"
-                                    "WHERE itemSearch MATCH ?\n"
-                                    "ORDER BY %1\nLIMIT ?")
-                         .arg(kHistoryOrder),
-                     {*pattern, limit});
-    });
+    return m_pool->read(
+        [&](DatabaseConnection& db) { return historyOrder::search(db, *pattern, limit); });
 }
 
 int64_t HistoryStore::countSync() {
     return m_pool->read([](DatabaseConnection& db) {
-        return db.integer(QStringLiteral("SELECT COUNT(*) FROM item")).value_or(0);
+        return db.integer(QStringLiteral("SELECT itemCount FROM itemTotals")).value_or(0);
     });
 }
 
 int64_t HistoryStore::totalBytesSync() {
     return m_pool->read([](DatabaseConnection& db) {
-        return db.integer(QStringLiteral("SELECT COALESCE(SUM(totalBytes), 0) FROM item"))
-            .value_or(0);
+        return db.integer(QStringLiteral("SELECT totalBytes FROM itemTotals")).value_or(0);
     });
 }
 
@@ -112,10 +90,10 @@ void HistoryStore::touchItemSync(int64_t itemId) {
 
 std::optional<HistoryItem> HistoryStore::nextPendingOCRSync() {
     return m_pool->read([](DatabaseConnection& db) -> std::optional<HistoryItem> {
-        auto found = items(db,
-                           QStringLiteral("SELECT * FROM item WHERE ocrState = ? "
-                                          "ORDER BY createdAt DESC LIMIT 1"),
-                           {static_cast<int64_t>(OCRState::pending)});
+        auto found = historyOrder::items(db,
+                                         QStringLiteral("SELECT * FROM item WHERE ocrState = ? "
+                                                        "ORDER BY createdAt DESC LIMIT 1"),
+                                         {static_cast<int64_t>(OCRState::pending)});
         if (found.empty())
             return std::nullopt;
         return found.front();
@@ -136,8 +114,10 @@ void HistoryStore::setOCRTextSync(const std::optional<QString>& text,
             preview = firstLinePreview(*ocr);
     }
     m_pool->write([&](DatabaseConnection& db) {
-        db.execute(QStringLiteral("UPDATE itemSearch SET ocrText = ? WHERE itemId = ?"),
-                   {sqlValue::from(ocr), itemId});
+        // The rowid is the item's id: one row is read instead of every row.
+        db.execute(
+            QStringLiteral("UPDATE itemSearch SET ocrText = ? WHERE rowid = ? AND itemId = ?"),
+            {sqlValue::from(ocr), itemId, itemId});
         db.execute(QStringLiteral("UPDATE item SET ocrState = ?, previewText = ? WHERE id = ?"),
                    {static_cast<int64_t>(OCRState::done), sqlValue::from(preview), itemId});
     });
@@ -184,8 +164,9 @@ int64_t HistoryStore::reindexTruncatedTextSync() {
         if (graphemeText::prefix(full, kPreviewLength) == full)
             continue;
         m_pool->write([&](DatabaseConnection& db) {
-            db.execute(QStringLiteral("UPDATE itemSearch SET previewText = ? WHERE itemId = ?"),
-                       {graphemeText::prefix(full, kFullTextLength), id});
+            db.execute(QStringLiteral(
+                           "UPDATE itemSearch SET previewText = ? WHERE rowid = ? AND itemId = ?"),
+                       {graphemeText::prefix(full, kFullTextLength), id, id});
         });
         ++repaired;
     }

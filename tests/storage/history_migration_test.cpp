@@ -9,10 +9,12 @@ using varnet::test::StoreTest;
 
 namespace {
 
-const std::vector<QString> kAllMigrations = {QStringLiteral("v1-history"), QStringLiteral("v2-ocr"),
+const std::vector<QString> kAllMigrations = {QStringLiteral("v1-history"),
+                                             QStringLiteral("v2-ocr"),
                                              QStringLiteral("v3-reocr-pinned-languages"),
                                              QStringLiteral("v4-reocr-titles"),
-                                             QStringLiteral("v5-pins")};
+                                             QStringLiteral("v5-pins"),
+                                             QStringLiteral("v6-long-histories")};
 
 QStringList columns(DatabaseConnection& db, const QString& table) {
     QStringList names;
@@ -45,7 +47,7 @@ TEST_F(StoreTest, NewFileGetsTheWholeSchema) {
     EXPECT_EQ(db.text(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM "
                                      "sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
                                      "ORDER BY name)")),
-              QStringLiteral("asset_on_digest,asset_on_itemId,item_on_createdAt"));
+              QStringLiteral("asset_on_digest,asset_on_itemId,item_on_createdAt,item_on_pinnedAt"));
     EXPECT_TRUE(db.text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'itemSearch'"))
                     ->contains(QStringLiteral("itemId UNINDEXED, tokenize='unicode61'")));
 
@@ -99,6 +101,50 @@ TEST_F(StoreTest, MigratesAFileWithOnlyTheFirstVersion) {
     EXPECT_EQ(searchText(1, "previewText"), QStringLiteral("hello"));
     EXPECT_FALSE(text.pinnedAt || image.pinnedAt);
     EXPECT_EQ(text.createdAt, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6), Qt::UTC));
+}
+
+TEST_F(StoreTest, OlderSearchRowsAreKeyedByTheirItemAndTotalsCounted) {
+    store.reset();
+    QFile::remove(databasePath());
+    {
+        // Search rows whose rowids drifted from their items' ids, as deletions of the newest
+        // item left them, plus a row of a deleted item and a second row for one item.
+        DatabaseConnection db(databasePath());
+        test::createFirstVersionSchema(db);
+        db.execute(QStringLiteral(
+            "INSERT INTO item VALUES (3, 'h3', '2024-01-02 03:04:05.000', NULL, "
+            "'public.utf8-plain-text', 'text', 'alpha one', NULL, NULL, NULL, 9), "
+            "(7, 'h7', '2024-01-02 03:04:07.000', NULL, 'public.utf8-plain-text', 'text', "
+            "'beta two', NULL, NULL, NULL, 8), "
+            "(9, 'h9', '2024-01-02 03:04:06.000', NULL, 'public.utf8-plain-text', 'text', "
+            "'alpha three', NULL, NULL, NULL, 11)"));
+        db.execute(QStringLiteral(
+            "INSERT INTO itemSearch (rowid, previewText, ocrText, itemId) VALUES "
+            "(1, 'alpha one', NULL, 3), (2, 'gone', NULL, 5), (3, 'beta two', NULL, 7), "
+            "(4, 'stale', NULL, 9), (5, 'alpha three', NULL, 9)"));
+    }
+    reopen();
+    DatabaseConnection& db = sql();
+    EXPECT_EQ(db.text(QStringLiteral("SELECT group_concat(row, ',') FROM (SELECT rowid || ':' || "
+                                     "itemId || ':' || previewText AS row FROM itemSearch "
+                                     "ORDER BY rowid)")),
+              QStringLiteral("3:3:alpha one,7:7:beta two,9:9:alpha three"));
+    EXPECT_EQ(ids(store->searchSync(QStringLiteral("al"), 10)), (std::vector<int64_t>{9, 3}));
+    EXPECT_TRUE(store->searchSync(QStringLiteral("stale"), 10).empty());
+    EXPECT_EQ(store->countSync(), 3);
+    EXPECT_EQ(store->totalBytesSync(), 28);
+
+    // The totals follow every later change.
+    const int64_t added = ingestText(QStringLiteral("alpha four"));
+    EXPECT_EQ(ids(store->searchSync(QStringLiteral("alpha"), 10)),
+              (std::vector<int64_t>{added, 9, 3}));
+    store->deleteItemSync(7);
+    db.execute(QStringLiteral("UPDATE item SET totalBytes = 100 WHERE id = 3"));
+    EXPECT_EQ(store->countSync(), 3);
+    EXPECT_EQ(store->totalBytesSync(), 100 + 11 + 10);
+    store->deleteAllSync(true);
+    EXPECT_EQ(store->countSync(), 0);
+    EXPECT_EQ(store->totalBytesSync(), 0);
 }
 
 TEST_F(StoreTest, RowThatDoesNotDecodeFailsTheQuery) {
