@@ -3,7 +3,7 @@
 // with a small sign, loading the engine, and resident memory around one drain's engine.
 #include "ocr/text_image.h"
 #include "ocr/text_recognizer.h"
-#include "platform/x11/tesseract_engine.h"
+#include "platform/linux/tesseract_engine.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -11,7 +11,7 @@
 #include "paste/paste_service.h"
 #include "platform/headless/headless_desktop.h"
 #include "platform/headless/memory_pasteboard.h"
-#include "platform/x11/tesseract_engine.h"
+#include "platform/linux/tesseract_engine.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_hot_keys.h"
 #include "platform/x11/x11_input_idle.h"

@@ -1,6 +1,6 @@
 #include "ocr/ocr_indexer.h"
 #include "ocr/text_image.h"
-#include "platform/x11/tesseract_engine.h"
+#include "platform/linux/tesseract_engine.h"
 #include "storage/store_fixture.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 
 #include "core/error.h"
 #include "ocr/text_image.h"
-#include "platform/x11/tesseract_engine.h"
-#include "platform/x11/tesseract_languages.h"
+#include "platform/linux/tesseract_engine.h"
+#include "platform/linux/tesseract_languages.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "ocr/text_image.h"
 #include "ocr/text_recognizer.h"
 #include "ocr/user_languages.h"
-#include "platform/x11/tesseract_engine.h"
+#include "platform/linux/tesseract_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/pasteboard_types.h"
-#include "platform/x11/clipboard_targets.h"
+#include "platform/linux/clipboard_targets.h"
 
 #include <gtest/gtest.h>
 

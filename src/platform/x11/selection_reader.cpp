@@ -1,7 +1,7 @@
 #include "platform/x11/selection_reader.h"
 
 #include "core/error.h"
-#include "platform/x11/clipboard_targets.h"
+#include "platform/linux/clipboard_targets.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "platform/x11/x11_pasteboard.h"
 
-#include "platform/x11/clipboard_targets.h"
+#include "platform/linux/clipboard_targets.h"
 #include "platform/x11/x11_connection.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/linux/desktop_entry_index.h"
 #include "platform/workspace.h"
-#include "platform/x11/desktop_entry_index.h"
 
 #include <QByteArray>
 #include <memory>

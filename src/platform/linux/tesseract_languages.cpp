@@ -1,4 +1,4 @@
-#include "platform/x11/tesseract_languages.h"
+#include "platform/linux/tesseract_languages.h"
 
 #include <QLocale>
 #include <QMap>

@@ -1,8 +1,8 @@
-#include "platform/x11/tesseract_engine.h"
+#include "platform/linux/tesseract_engine.h"
 
 #include "core/error.h"
-#include "platform/x11/grey_image_decoder.h"
-#include "platform/x11/tesseract_languages.h"
+#include "platform/linux/grey_image_decoder.h"
+#include "platform/linux/tesseract_languages.h"
 
 #include <QDir>
 #include <malloc.h>

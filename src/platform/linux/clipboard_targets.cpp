@@ -1,4 +1,4 @@
-#include "platform/x11/clipboard_targets.h"
+#include "platform/linux/clipboard_targets.h"
 
 #include "core/capture_filter.h"
 #include "core/pasteboard_types.h"

@@ -1,4 +1,4 @@
-#include "platform/x11/desktop_entry_index.h"
+#include "platform/linux/desktop_entry_index.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // glib names a member "signals", which Qt's headers define as a keyword: libvips goes first.
 #include <vips/vips8>
 
-#include "platform/x11/grey_image_decoder.h"
+#include "platform/linux/grey_image_decoder.h"
 
 #include "core/error.h"
 
