@@ -40,7 +40,12 @@ std::optional<QString> ocrText(const std::vector<RecognizedLine>& lines) {
 OCRIndexer::OCRIndexer(HistoryStore& store, EngineFactory makeEngine, QObject* parent)
     : QObject(parent), m_store(store), m_makeEngine(std::move(makeEngine)) {}
 
-OCRIndexer::~OCRIndexer() = default;
+OCRIndexer::~OCRIndexer() {
+    // Recognition cut short by the application's end is no crash: those items are read again
+    // at the next start.
+    for (int64_t itemId : std::as_const(m_inHand))
+        m_store.markOCRPending(itemId);
+}
 
 void OCRIndexer::kick() {
     if (m_task)
@@ -91,9 +96,17 @@ void OCRIndexer::andThen(QFuture<T> future, const DrainPtr& drain, int64_t itemI
 void OCRIndexer::index(const DrainPtr& drain, int64_t itemId) {
     andThen(m_store.payload(itemId), drain, itemId,
             [this, drain, itemId](const std::vector<PasteboardSnapshot::Asset>& assets) {
-                for (const PasteboardSnapshot::Asset& asset : assets)
-                    if (itemKind::infer(asset.type) == ItemKind::image)
-                        return recognize(drain, itemId, asset.data);
+                for (const PasteboardSnapshot::Asset& asset : assets) {
+                    if (itemKind::infer(asset.type) != ItemKind::image)
+                        continue;
+                    // Marked failed before the image is decoded: should reading it bring the
+                    // process down, the next start does not try it again (and again).
+                    return andThen(m_store.markOCRFailed(itemId), drain, itemId,
+                                   [this, drain, itemId, bytes = asset.data] {
+                                       m_inHand.insert(itemId);
+                                       recognize(drain, itemId, bytes);
+                                   });
+                }
                 // Nothing to read: not worth an error line.
                 andThen(m_store.markOCRFailed(itemId), drain, itemId,
                         [this, drain] { step(drain); });
@@ -105,6 +118,7 @@ void OCRIndexer::recognize(const DrainPtr& drain, int64_t itemId, const QByteArr
         drain->engine = m_makeEngine();
     andThen(textRecognizer::recognizeLines(drain->engine, imageBytes), drain, itemId,
             [this, drain, itemId](const std::vector<RecognizedLine>& lines) {
+                m_inHand.remove(itemId);
                 andThen(m_store.setOCRText(ocrText(lines), imageTitle::make(lines), itemId), drain,
                         itemId, [this, drain] {
                             if (onIndexed)
@@ -116,6 +130,7 @@ void OCRIndexer::recognize(const DrainPtr& drain, int64_t itemId, const QByteArr
 }
 
 void OCRIndexer::fail(const DrainPtr& drain, int64_t itemId, const QString& description) {
+    m_inHand.remove(itemId);
     qCCritical(log::ocr, "ocr failed for item %lld: %s", static_cast<long long>(itemId),
                qUtf8Printable(description));
     m_store.markOCRFailed(itemId).then(this, [this, drain, itemId](QFuture<void> marked) {

@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,9 @@ private:
     EngineFactory m_makeEngine;
     // The running drain, if any.
     DrainPtr m_task;
+    // Items being recognised right now; they are marked failed in the store until their text
+    // is stored.
+    QSet<int64_t> m_inHand;
 };
 
 } // namespace varnet

@@ -97,6 +97,10 @@ QFuture<void> HistoryStore::markOCRFailed(int64_t itemId) {
     return runAsync(m_changes, [this, itemId] { markOCRFailedSync(itemId); });
 }
 
+QFuture<void> HistoryStore::markOCRPending(int64_t itemId) {
+    return runAsync(m_changes, [this, itemId] { markOCRPendingSync(itemId); });
+}
+
 QFuture<int64_t> HistoryStore::reindexTruncatedText() {
     return runAsync(m_workers, [this] { return reindexTruncatedTextSync(); });
 }

@@ -69,6 +69,9 @@ public:
                         int64_t itemId);
     QFuture<void> markOCRFailed(int64_t itemId);
     void markOCRFailedSync(int64_t itemId);
+    // Puts an item whose recognition was left unfinished back in the queue.
+    QFuture<void> markOCRPending(int64_t itemId);
+    void markOCRPendingSync(int64_t itemId);
     // Rewrites full-text rows that were cut to the preview; returns how many were repaired.
     QFuture<int64_t> reindexTruncatedText();
     int64_t reindexTruncatedTextSync();

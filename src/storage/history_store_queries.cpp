@@ -130,6 +130,14 @@ void HistoryStore::markOCRFailedSync(int64_t itemId) {
     });
 }
 
+void HistoryStore::markOCRPendingSync(int64_t itemId) {
+    m_pool->write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("UPDATE item SET ocrState = ? WHERE id = ? AND ocrState = ?"),
+                   {static_cast<int64_t>(OCRState::pending), itemId,
+                    static_cast<int64_t>(OCRState::none)});
+    });
+}
+
 int64_t HistoryStore::reindexTruncatedTextSync() {
     const std::vector<int64_t> ids = m_pool->read([](DatabaseConnection& db) {
         std::vector<int64_t> result;

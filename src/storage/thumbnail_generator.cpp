@@ -1,5 +1,6 @@
 #include "storage/thumbnail_generator.h"
 
+#include "core/image_bounds.h"
 #include "core/logging.h"
 #include "storage/vips_images.h"
 
@@ -25,34 +26,28 @@ bool isCutOffJpeg(const QByteArray& bytes) {
     return lastScan < 0 || bytes.lastIndexOf("\xFF\xD9") < lastScan;
 }
 
-QSize boundedSize(QSize size, int maxPixelSize) {
-    if (size.width() <= maxPixelSize && size.height() <= maxPixelSize)
-        return size;
-    return size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
 // Qt reads PNG and JPEG fastest here (JPEG scaled while decoding) and refuses cut-off PNG.
-// recognised tells whether Qt knows the format; what it knows but cannot decode is broken.
-std::optional<QImage> decodeWithQt(const QByteArray& bytes, int maxPixelSize, QSize& source,
+// recognised tells whether Qt knows the format; what it knows but cannot decode is broken, and
+// so is an image declaring more pixels than may be decoded.
+std::optional<QImage> decodeWithQt(const QByteArray& bytes, QSize bound, QSize& source,
                                    bool& recognised) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    recognised = reader.canRead();
-    if (!recognised)
-        return std::nullopt;
     source = reader.size();
-    if (source.isValid())
-        reader.setScaledSize(boundedSize(source, maxPixelSize));
+    // Without a declared size there is nothing to check before decoding: libvips reads it.
+    recognised = reader.canRead() && source.isValid();
+    if (!recognised || !imageBounds::isDecodable(source))
+        return std::nullopt;
+    reader.setScaledSize(imageBounds::fitted(source, bound));
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    if (!source.isValid())
-        source = image.size();
-    if (image.width() > maxPixelSize || image.height() > maxPixelSize)
-        image = image.scaled(boundedSize(image.size(), maxPixelSize), Qt::KeepAspectRatio,
+    // Readers that cannot scale while decoding, or that turn the image, are caught up here.
+    if (image.width() > bound.width() || image.height() > bound.height())
+        image = image.scaled(imageBounds::fitted(image.size(), bound), Qt::KeepAspectRatio,
                              Qt::SmoothTransformation);
     return image;
 }
@@ -132,10 +127,11 @@ std::optional<Output> generate(const QByteArray& bytes, int maxPixelSize) {
     QSize source;
     if (isJpeg(bytes) && isCutOffJpeg(bytes))
         return std::nullopt;
+    const QSize bound(maxPixelSize, maxPixelSize);
     bool recognised = false;
-    std::optional<QImage> image = decodeWithQt(bytes, maxPixelSize, source, recognised);
+    std::optional<QImage> image = decodeWithQt(bytes, bound, source, recognised);
     if (!recognised)
-        image = vipsImages::thumbnail(bytes, maxPixelSize, source);
+        image = vipsImages::decode(bytes, bound, &source);
     if (!image || source.width() <= 0 || source.height() <= 0)
         return std::nullopt;
     const auto data = encode(*image);

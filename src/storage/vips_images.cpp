@@ -3,6 +3,9 @@
 
 #include "storage/vips_images.h"
 
+#include "core/image_bounds.h"
+
+#include <algorithm>
 #include <mutex>
 
 namespace varnet::vipsImages {
@@ -40,36 +43,39 @@ void start() {
     std::call_once(once, [] {
         if (VIPS_INIT("varnet") != 0)
             vips_error_clear();
+        // Stored images come from any application: the loaders libvips does not count as safe
+        // for untrusted input (ImageMagick among them) stay out.
+        vips_block_untrusted_set(TRUE);
     });
 }
 
-std::optional<QImage> decode(const QByteArray& bytes) {
+std::optional<QSize> declaredSize(const QByteArray& bytes) {
     start();
-    try {
-        vips::VImage image = vips::VImage::new_from_buffer(
-            bytes.constData(), size_t(bytes.size()), "", vips::VImage::option()->set("fail", true));
-        return toQImage(image.autorot());
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-}
-
-std::optional<QImage> thumbnail(const QByteArray& bytes, int maxPixelSize, QSize& source) {
-    start();
+    // Opening reads the header only; pixels are decoded when they are first asked for.
     VipsImage* header =
         vips_image_new_from_buffer(bytes.constData(), size_t(bytes.size()), "", nullptr);
     if (!header) {
         vips_error_clear();
         return std::nullopt;
     }
-    source = QSize(vips_image_get_width(header), vips_image_get_height(header));
+    const QSize size(vips_image_get_width(header), vips_image_get_height(header));
     g_object_unref(header);
+    return size;
+}
 
+std::optional<QImage> decode(const QByteArray& bytes, QSize bound, QSize* declared) {
+    const std::optional<QSize> size = declaredSize(bytes);
+    if (!size || !imageBounds::isDecodable(*size))
+        return std::nullopt;
+    if (declared)
+        *declared = *size;
+    // Shrinks while loading where the format allows it and streams the rest, so the whole
+    // image is never held in memory.
     VipsImage* scaled = nullptr;
     if (vips_thumbnail_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size()), &scaled,
-                              maxPixelSize, "height", maxPixelSize, "size", VIPS_SIZE_DOWN,
-                              "option_string", "fail_on=truncated", nullptr) != 0) {
+                              std::max(1, bound.width()), "height", std::max(1, bound.height()),
+                              "size", VIPS_SIZE_DOWN, "option_string", "fail_on=truncated",
+                              nullptr) != 0) {
         vips_error_clear();
         return std::nullopt;
     }

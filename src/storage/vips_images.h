@@ -10,10 +10,12 @@ namespace varnet::vipsImages {
 
 // Starts libvips once; safe to call again from any thread after the first call returned.
 void start();
-// The whole image with its orientation applied; nothing when libvips cannot read the bytes.
-std::optional<QImage> decode(const QByteArray& bytes);
-// The image scaled down so its longer side is at most maxPixelSize, with its orientation
-// applied; source receives the stored image's own size. Cut-off files give nothing.
-std::optional<QImage> thumbnail(const QByteArray& bytes, int maxPixelSize, QSize& source);
+// The size the image's header declares, without decoding any pixels; nothing when libvips
+// cannot read the bytes.
+std::optional<QSize> declaredSize(const QByteArray& bytes);
+// The image with its orientation applied, scaled down to fit inside bound; nothing when
+// libvips cannot read the bytes, the file is cut off, or the image declares more pixels than
+// may be decoded. declared receives the stored image's own size.
+std::optional<QImage> decode(const QByteArray& bytes, QSize bound, QSize* declared = nullptr);
 
 } // namespace varnet::vipsImages

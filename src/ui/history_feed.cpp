@@ -314,7 +314,7 @@ QFuture<void> HistoryFeed::loadThumbnailIfNeeded(const HistoryItem& item) {
                              })
         .then(this, [this, key](const QByteArray& bytes) {
             m_inFlight.remove(key);
-            if (std::optional<QImage> image = imageDecoder::decode(bytes))
+            if (std::optional<QImage> image = imageDecoder::decode(bytes, kThumbnailBound))
                 insertThumbnail(key, *image);
         });
 }
@@ -355,16 +355,16 @@ QFuture<std::optional<HistoryFeed::FullText>> HistoryFeed::fullText(const Histor
         .onFailed([](const std::exception&) { return Result(); });
 }
 
-QFuture<std::optional<QImage>> HistoryFeed::fullImage(const HistoryItem& item) {
+QFuture<std::optional<QImage>> HistoryFeed::fullImage(const HistoryItem& item, QSize bound) {
     using Result = std::optional<QImage>;
     if (!item.id || item.kind != ItemKind::image)
         return QtFuture::makeReadyFuture(Result());
     return m_store.payload(*item.id)
-        .then([](const std::vector<PasteboardSnapshot::Asset>& payload) -> Result {
+        .then([bound](const std::vector<PasteboardSnapshot::Asset>& payload) -> Result {
             for (const auto& asset : payload) {
                 if (itemKind::infer(asset.type) != ItemKind::image)
                     continue;
-                return imageDecoder::decode(asset.data);
+                return imageDecoder::decode(asset.data, bound);
             }
             return std::nullopt;
         })

@@ -49,6 +49,8 @@ public:
     static constexpr int kThumbnailCacheLimit = 200;
     static constexpr int kSearchDebounceMs = 120;
     static constexpr qsizetype kFullTextLimit = 100000;
+    // Stored thumbnails are far smaller; a larger one is scaled down as it is decoded.
+    static constexpr QSize kThumbnailBound{512, 512};
     static constexpr int kDefaultFetchLimit = 500;
 
     HistoryFeed(HistoryStore& store, BlobStore& blobs, Pasteboard& pasteboard);
@@ -101,7 +103,9 @@ public:
     QFuture<void> loadThumbnailIfNeeded(const HistoryItem& item);
     // The item's plain text for the preview, cut at 100000 characters.
     QFuture<std::optional<FullText>> fullText(const HistoryItem& item);
-    QFuture<std::optional<QImage>> fullImage(const HistoryItem& item);
+    // The item's image for the preview, decoded no larger than bound (the preview's window):
+    // a stored image declaring a huge size is never decoded whole.
+    QFuture<std::optional<QImage>> fullImage(const HistoryItem& item, QSize bound);
 
     // Called after an item has been put on the clipboard.
     std::function<void(const HistoryItem&)> onActivate;

@@ -2,6 +2,7 @@
 #include "ocr/text_image.h"
 #include "platform/linux/tesseract_engine.h"
 #include "storage/store_fixture.h"
+#include "support/bomb_image.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -176,6 +177,52 @@ TEST_F(OCRIndexerTest, ItemTheStoreWillNotUpdateIsNotTriedAgainInTheSameDrain) {
     waitForDrains(2);
     EXPECT_EQ(drains.back(), 1);
     EXPECT_EQ(state(stuck), OCRState::done);
+}
+
+TEST_F(OCRIndexerTest, ImageBombIsMarkedFailedAndTheDrainGoesOn) {
+    const int64_t readable = ingestImage("After the bomb", at(1));
+    const int64_t bomb =
+        store->ingestSync(snapshot({{pasteboardType::png, test::bombPng(50000, 50000)}}, at(2)))
+            .itemId;
+
+    indexer->kick();
+    waitForDrains(1);
+
+    EXPECT_EQ(drains, std::vector<int>{1});
+    EXPECT_EQ(state(bomb), OCRState::none);
+    EXPECT_EQ(state(readable), OCRState::done);
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_TRUE(
+        log.lines()[0].startsWith(QStringLiteral("error ocr failed for item %1:").arg(bomb)))
+        << log.lines()[0].toStdString();
+}
+
+TEST_F(OCRIndexerTest, AnImageIsNoLongerPendingWhileItIsRead) {
+    // Should reading it take the process down, the next start must not read it again.
+    const int64_t image = ingestImage("Read once", at(1));
+    std::optional<OCRState> whileReading;
+    onEngineMade = [&] { whileReading = state(image); };
+
+    indexer->kick();
+    waitForDrains(1);
+
+    EXPECT_EQ(whileReading, OCRState::none);
+    EXPECT_EQ(state(image), OCRState::done);
+}
+
+TEST_F(OCRIndexerTest, AnImageLeftUnreadAtTheEndIsReadAtTheNextStart) {
+    const int64_t image = ingestImage("Interrupted by quit", at(1));
+    bool reading = false;
+    onEngineMade = [&] { reading = true; };
+    indexer->kick();
+    QDeadlineTimer deadline(20'000);
+    while (!reading && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(reading);
+
+    indexer.reset(); // as at quit, with the image in hand
+    reopen();        // the store finishes its queued changes as it closes
+    EXPECT_EQ(state(image), OCRState::pending);
 }
 
 } // namespace

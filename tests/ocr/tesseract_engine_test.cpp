@@ -3,8 +3,10 @@
 
 #include "core/error.h"
 #include "ocr/text_image.h"
+#include "platform/linux/grey_image_decoder.h"
 #include "platform/linux/tesseract_engine.h"
 #include "platform/linux/tesseract_languages.h"
+#include "support/bomb_image.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +73,49 @@ TEST(TesseractEngine, BadImagesGiveAnErrorOrNoLines) {
     EXPECT_TRUE(engine.recognize(test::encode(blank, "PNG"), english).empty());
     // The engine is still usable after all of the above.
     EXPECT_EQ(engine.recognize(png, english).size(), 1u);
+}
+
+TEST(TesseractEngine, ImageDeclaringAHugeSizeIsRefusedBeforeItsPixelsAreDecoded) {
+    // A few hundred kilobytes declaring 2.5 billion pixels: decoded whole it needs gigabytes.
+    const QByteArray bomb = test::bombPng(50000, 50000);
+    ASSERT_LT(bomb.size(), 2 * 1024 * 1024);
+    TesseractEngine engine;
+    try {
+        engine.recognize(bomb, {"en-US"});
+        FAIL() << "the bomb was read";
+    } catch (const Error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("50000×50000")))
+            << error.what();
+    }
+}
+
+TEST(TesseractEngine, LargeImagesAreReadAtABoundedSize) {
+    // Wider than recognition needs: decoded smaller, and the text is still read.
+    const QImage wide = test::renderText({9000, 2400}, {{"Quarterly figures", 120}});
+    const QByteArray png = test::encode(wide, "PNG");
+    const GreyImage grey = greyImageDecoder::decode(png);
+    EXPECT_EQ(QSize(grey.width, grey.height), greyImageDecoder::decodedSize(wide.size()));
+    EXPECT_LE(qint64(grey.width) * grey.height, greyImageDecoder::kMaxPixels);
+    EXPECT_EQ(grey.pixels.size(), qsizetype(grey.width) * grey.height);
+
+    TesseractEngine engine;
+    const auto lines = engine.recognize(png, {"en-US"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Quarterly figures"));
+}
+
+TEST(TesseractEngine, DecodeErrorsAlwaysNameAReason) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("plain words, no image")}) {
+        try {
+            greyImageDecoder::decode(bytes);
+            FAIL() << "decoded " << bytes.constData();
+        } catch (const Error& error) {
+            const QString message = QString::fromUtf8(error.what());
+            EXPECT_TRUE(message.startsWith(QStringLiteral("The image could not be decoded: ")));
+            EXPECT_GT(message.size(), QStringLiteral("The image could not be decoded: ").size())
+                << error.what();
+        }
+    }
 }
 
 TEST(TesseractEngine, TransparentScreenshotIsReadAsDarkTextOnWhite) {

@@ -1,5 +1,6 @@
 #include "storage/test_images.h"
 #include "storage/thumbnail_generator.h"
+#include "support/bomb_image.h"
 
 #include <QImage>
 #include <QLoggingCategory>
@@ -77,6 +78,8 @@ TEST(ThumbnailGenerator, UnreadableBytesGiveNothingAndLogNothing) {
         jpeg.left(jpeg.size() / 2),
         png.left(png.size() / 2),
         corrupt,
+        // Declares 2.5 billion pixels in a few hundred kilobytes.
+        test::bombPng(50000, 50000),
     };
     for (const QByteArray& bytes : cases)
         EXPECT_FALSE(thumbnailGenerator::generate(bytes, 256)) << bytes.size() << " bytes";

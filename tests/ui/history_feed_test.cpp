@@ -7,6 +7,7 @@
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
 #include "storage/thumbnail_generator.h"
+#include "support/bomb_image.h"
 #include "support/temp_home.h"
 
 #include <QBuffer>
@@ -217,7 +218,7 @@ TEST_F(HistoryFeedTest, StoredThumbnailsAndHeicImagesAreShown) {
             .ingestSync(
                 {{{t::heic, thumbnail->data}}, std::nullopt, QDateTime::currentDateTimeUtc()})
             .itemId;
-    const std::optional<QImage> full = await(feed.fullImage(itemWithId(heic)));
+    const std::optional<QImage> full = await(feed.fullImage(itemWithId(heic), QSize(800, 600)));
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(full->size(), QSize(30, 20));
     const QColor centre = full->pixelColor(15, 10);
@@ -228,8 +229,24 @@ TEST_F(HistoryFeedTest, StoredThumbnailsAndHeicImagesAreShown) {
                                                      .ingestSync({{{t::heic, "not an image"}},
                                                                   std::nullopt,
                                                                   QDateTime::currentDateTimeUtc()})
-                                                     .itemId)))
+                                                     .itemId),
+                                      QSize(800, 600)))
                      .has_value());
+}
+
+TEST_F(HistoryFeedTest, FullImageIsDecodedNoLargerThanTheBoundAndABombNotAtAll) {
+    const auto ingestPng = [&](const QByteArray& bytes) {
+        return store.ingestSync({{{t::png, bytes}}, std::nullopt, QDateTime::currentDateTimeUtc()})
+            .itemId;
+    };
+    const HistoryItem large = itemWithId(ingestPng(png(3000, 2000)));
+    const std::optional<QImage> fitted = await(feed.fullImage(large, QSize(600, 600)));
+    ASSERT_TRUE(fitted.has_value());
+    EXPECT_EQ(fitted->size(), QSize(600, 400));
+    EXPECT_EQ(await(feed.fullImage(large, QSize(4000, 4000)))->size(), QSize(3000, 2000));
+
+    const HistoryItem bomb = itemWithId(ingestPng(test::bombPng(50000, 50000)));
+    EXPECT_FALSE(await(feed.fullImage(bomb, QSize(1200, 900))).has_value());
 }
 
 TEST_F(HistoryFeedTest, ThumbnailReadsInFlightEndBeforeTheFeedIsGone) {
@@ -276,8 +293,8 @@ TEST_F(HistoryFeedTest, FullTextIsCutAt100000CharactersWithTheWholeByteCount) {
         store.ingestSync({{{t::png, image}}, std::nullopt, QDateTime::currentDateTimeUtc()}).itemId;
     const HistoryItem imageItem = itemWithId(imageId);
     EXPECT_FALSE(await(feed.fullText(imageItem)).has_value());
-    EXPECT_EQ(await(feed.fullImage(imageItem))->size(), QSize(4, 3));
-    EXPECT_FALSE(await(feed.fullImage(itemWithId(addText("words")))).has_value());
+    EXPECT_EQ(await(feed.fullImage(imageItem, QSize(800, 600)))->size(), QSize(4, 3));
+    EXPECT_FALSE(await(feed.fullImage(itemWithId(addText("words")), QSize(800, 600))).has_value());
 }
 
 TEST_F(HistoryFeedTest, ActivateWritesTheItemAdoptsTheWriteAndMovesItToTheTop) {

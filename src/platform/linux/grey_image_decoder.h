@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 namespace varnet {
 
@@ -15,7 +16,15 @@ struct GreyImage {
 // greyscale, upright by its orientation tag, transparency laid on white.
 namespace greyImageDecoder {
 
-// Throws Error when the bytes are no image libvips can read.
+// Recognition reads text as well from a few thousand pixels per side; larger images are
+// scaled down to this many pixels, and no side longer than Tesseract takes.
+constexpr qint64 kMaxPixels = 4096ll * 4096;
+constexpr int kMaxSide = 32000;
+
+// The size an image declaring this size is decoded at.
+QSize decodedSize(QSize declared);
+// Throws Error when the bytes are no image libvips can read, or the image declares more pixels
+// than may be decoded.
 GreyImage decode(const QByteArray& bytes);
 
 } // namespace greyImageDecoder
