@@ -3,16 +3,14 @@
 #include "reports/crypto_digest.h"
 #include "reports/outbox_drain.h"
 #include "reports/private_file.h"
+#include "reports/report_answer.h"
 #include "reports/report_failure.h"
 #include "reports/reports_log.h"
 #include "reports/transport_error.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPromise>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUuid>
 #include <memory>
@@ -25,20 +23,6 @@ constexpr const char* kCrLf = "\r\n";
 
 QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-// The body as UTF-8 text, or empty when it is not valid UTF-8. Stateless, so that a sequence
-// cut short at the end counts as invalid instead of being held back for more input.
-QString bodyText(const QByteArray& body) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(body);
-    return decoder.hasError() ? QString() : text;
-}
-
-QString replyReference(const QByteArray& body) {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonValue ref = document.object().value(QStringLiteral("ref"));
-    return ref.isString() ? ref.toString() : QString();
 }
 
 } // namespace
@@ -109,15 +93,16 @@ void Sender::settle(QNetworkReply& reply, bool timedOut, const OutgoingReport& r
     if (status.isValid()) {
         const int code = status.toInt();
         if (code == 201)
-            promise.addResult(replyReference(answer));
+            promise.addResult(reportAnswer::reference(answer));
         else if (code == 409)
             promise.addResult(QString());
         else
             promise.setException(
-                std::make_exception_ptr(ReportFailure::refused(code, bodyText(answer))));
+                std::make_exception_ptr(ReportFailure::refused(code, reportAnswer::text(answer))));
     } else if (error == QNetworkReply::NoError) {
         // An answer that is not HTTP at all.
-        promise.setException(std::make_exception_ptr(ReportFailure::refused(0, bodyText(answer))));
+        promise.setException(
+            std::make_exception_ptr(ReportFailure::refused(0, reportAnswer::text(answer))));
     } else if (isOffline(error) && keepForLater(report)) {
         promise.setException(std::make_exception_ptr(ReportFailure::offline()));
     } else {

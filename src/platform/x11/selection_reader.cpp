@@ -2,7 +2,10 @@
 
 #include "core/error.h"
 #include "platform/linux/clipboard_targets.h"
+#include "platform/x11/incremental_transfer.h"
+#include "platform/x11/target_list.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
@@ -111,11 +114,10 @@ void SelectionReader::fetch(const Change& change) {
             convert(atom(QStringLiteral("TARGETS")), change.timestamp);
         if (interrupted())
             return;
-        if (list) {
-            const auto* atoms = reinterpret_cast<const uint32_t*>(list->constData());
-            for (qsizetype i = 0; i < list->size() / qsizetype(sizeof(uint32_t)); ++i)
-                content.targets << atomName(atoms[i]);
-        }
+        if (list)
+            content.targets = atomNames(targetList::atomsOf(*list));
+        if (interrupted())
+            return;
         const QStringList wanted = clipboardTargets::targetsToRead(content.targets);
         for (const QString& target : wanted) {
             std::optional<QByteArray> bytes = convert(atom(target), change.timestamp);
@@ -180,7 +182,7 @@ std::optional<QByteArray> SelectionReader::convert(uint32_t target, uint32_t tim
 std::optional<QByteArray> SelectionReader::receiveIncrementally() {
     // The owner sends chunks, each as a new value of the property we delete after reading;
     // an empty chunk ends the transfer.
-    QByteArray bytes;
+    IncrementalTransfer transfer(kMaxRepresentationBytes);
     auto deadline = Clock::now() + kTransferTimeout;
     while (true) {
         xcb_generic_event_t* event = nextEvent(deadline);
@@ -196,12 +198,14 @@ std::optional<QByteArray> SelectionReader::receiveIncrementally() {
         const auto reply = takeProperty(m_connection, m_window, m_property);
         if (!reply)
             return std::nullopt;
-        const int length = xcb_get_property_value_length(reply.get());
-        if (length == 0)
-            return bytes;
-        if (bytes.size() + length > kMaxRepresentationBytes)
+        switch (transfer.take(propertyBytes(reply.get()))) {
+        case IncrementalTransfer::Step::finished:
+            return transfer.bytes();
+        case IncrementalTransfer::Step::tooLarge:
             return std::nullopt;
-        bytes.append(propertyBytes(reply.get()));
+        case IncrementalTransfer::Step::more:
+            break;
+        }
         deadline = Clock::now() + kTransferTimeout;
     }
 }
@@ -248,27 +252,70 @@ uint32_t SelectionReader::atom(const QString& name) {
     if (it != m_atoms.constEnd())
         return *it;
     const QByteArray latin = name.toLatin1();
+    xcb_generic_error_t* error = nullptr;
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, latin.size(), latin.constData()), nullptr));
-    const uint32_t value = reply ? reply->atom : XCB_NONE;
-    m_atoms.insert(name, value);
-    m_names.insert(value, name);
-    return value;
+        m_connection, xcb_intern_atom(m_connection, 0, latin.size(), latin.constData()), &error));
+    std::free(error);
+    if (!reply || reply->atom == XCB_NONE)
+        return XCB_NONE; // not cached: the next use asks again
+    remember(reply->atom, name);
+    return reply->atom;
 }
 
-QString SelectionReader::atomName(uint32_t value) {
-    auto it = m_names.constFind(value);
-    if (it != m_names.constEnd())
-        return *it;
-    Reply<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, value), nullptr));
-    QString name;
-    if (reply)
-        name = QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
-                                   xcb_get_atom_name_name_length(reply.get()));
-    m_names.insert(value, name);
+QStringList SelectionReader::atomNames(const std::vector<uint32_t>& atoms) {
+    // The requests of a batch go out together and their answers are collected afterwards: one
+    // round trip per batch instead of one per atom. Between batches a newer owner change ends
+    // the work.
+    constexpr size_t kBatch = 64;
+    QStringList names;
+    std::vector<std::optional<xcb_get_atom_name_cookie_t>> cookies;
+    for (size_t start = 0; start < atoms.size(); start += kBatch) {
+        takeQueuedOwnerChanges();
+        if (interrupted())
+            return {};
+        const size_t end = std::min(atoms.size(), start + kBatch);
+        cookies.assign(end - start, std::nullopt);
+        for (size_t i = start; i < end; ++i)
+            if (!m_names.contains(atoms[i]))
+                cookies[i - start] = xcb_get_atom_name(m_connection, atoms[i]);
+        for (size_t i = start; i < end; ++i) {
+            if (!cookies[i - start]) {
+                names << m_names.value(atoms[i]);
+                continue;
+            }
+            xcb_generic_error_t* error = nullptr;
+            Reply<xcb_get_atom_name_reply_t> reply(
+                xcb_get_atom_name_reply(m_connection, *cookies[i - start], &error));
+            std::free(error);
+            if (!reply)
+                continue; // no such atom; a failed lookup is not cached
+            const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
+                                                     xcb_get_atom_name_name_length(reply.get()));
+            if (name.isEmpty())
+                continue;
+            remember(atoms[i], name);
+            names << name;
+        }
+    }
+    return names;
+}
+
+void SelectionReader::takeQueuedOwnerChanges() {
+    // Nothing else is awaited while names are looked up: other events can go.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        takeOwnerChange(event);
+        std::free(event);
+    }
+}
+
+void SelectionReader::remember(uint32_t value, const QString& name) {
+    // Owners can make up any number of atoms; the caches start over rather than grow with them.
+    if (m_names.size() >= kMaxCachedAtoms) {
+        m_names.clear();
+        m_atoms.clear();
+    }
     m_atoms.insert(name, value);
-    return name;
+    m_names.insert(value, name);
 }
 
 } // namespace varnet

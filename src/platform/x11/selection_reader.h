@@ -39,6 +39,8 @@ public:
     static constexpr std::chrono::milliseconds kRetryDelay{150};
     // Larger representations are not kept; the history's byte budget could never hold them.
     static constexpr int64_t kMaxRepresentationBytes = 512ll * 1024 * 1024;
+    // Atom names kept between owner changes.
+    static constexpr qsizetype kMaxCachedAtoms = 4096;
 
     // Opens its own connection to the display; throws Error when that fails or the server has
     // no XFIXES extension.
@@ -68,7 +70,11 @@ private:
     xcb_generic_event_t* nextEvent(Clock::time_point deadline);
     bool takeOwnerChange(const xcb_generic_event_t* event);
     uint32_t atom(const QString& name);
-    QString atomName(uint32_t atom);
+    // The names of the atoms in their order; atoms the server does not know are left out.
+    // Empty when a newer owner change interrupted the lookup.
+    QStringList atomNames(const std::vector<uint32_t>& atoms);
+    void takeQueuedOwnerChanges();
+    void remember(uint32_t atom, const QString& name);
     bool interrupted() const { return m_stop || m_pending.has_value(); }
 
     Deliver m_deliver;
