@@ -27,17 +27,28 @@ PruneResult HistoryStore::pruneSync(const RetentionPolicy& policy) {
         }
         std::vector<SqlValue> ids;
         if (bytes > policy.maxBytes) {
+            // An item larger than the whole budget could never be kept: it goes on its own and
+            // is left out of the running total, or it would push every older item out with it.
             Statement rows = db.prepare(
-                QStringLiteral("SELECT id FROM (\n"
-                               "    SELECT id, SUM(totalBytes) OVER (\n"
+                QStringLiteral("SELECT id, totalBytes FROM (\n"
+                               "    SELECT id, totalBytes, SUM(\n"
+                               "        CASE WHEN totalBytes > ?1 THEN 0 ELSE totalBytes END\n"
+                               "    ) OVER (\n"
                                "        ORDER BY createdAt DESC\n"
                                "        ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW\n"
                                "    ) AS running\n"
                                "    FROM item WHERE pinnedAt IS NULL\n"
-                               ") WHERE running > ?"),
+                               ") WHERE running > ?1 OR totalBytes > ?1"),
                 {policy.maxBytes});
-            while (rows.next())
+            while (rows.next()) {
                 ids.emplace_back(rows.integer(0));
+                if (rows.integer(1) > policy.maxBytes)
+                    qCWarning(log::store,
+                              "item %lld alone is larger than the history's %lld bytes; "
+                              "it is not kept",
+                              static_cast<long long>(rows.integer(0)),
+                              static_cast<long long>(policy.maxBytes));
+            }
         }
         if (!ids.empty()) {
             QStringList marks;

@@ -35,7 +35,13 @@ TEST_F(StoreTest, PruneHonoursCountAndByteBoundsButNotPins) {
          {false, true, false, false},
          {10, 100},
          {true, true, true, false}},
-        {"newest alone over budget", {150, 10}, {false, false}, {10, 100}, {false, false}},
+        // An item larger than the whole budget goes alone; it does not push the rest out.
+        {"newest alone over budget", {150, 10}, {false, false}, {10, 100}, {false, true}},
+        {"one over budget amid others",
+         {30, 150, 20, 60},
+         {false, false, false, false},
+         {10, 100},
+         {true, false, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
