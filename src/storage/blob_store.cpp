@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -179,9 +180,10 @@ void BlobStore::remove(const BlobDigest& digest) {
 BlobStore::SweepResult BlobStore::sweep(const QSet<QString>& live) {
     std::lock_guard lock(m_lock);
     SweepResult result;
-    // One pass over root/<2>/<2>/: unreferenced digest files go, then every shard folder left
-    // empty and every first-level folder left empty. Hidden entries (among them unfinished
-    // ".tmp-" writes) are never removed and keep their folder alive.
+    // One pass over root/<2>/<2>/: unreferenced digest files and stale temporary files go, then
+    // every shard folder left empty and every first-level folder left empty. Other hidden
+    // entries and temporary files of writes that may still be going on stay and keep their
+    // folder alive.
     const QByteArray root = QFile::encodeName(m_root);
     for (const Entry& first : list(root)) {
         if (!first.isFolder || first.isHidden())
@@ -197,12 +199,21 @@ BlobStore::SweepResult BlobStore::sweep(const QSet<QString>& live) {
             size_t shardLeft = files.size();
             for (const Entry& file : files) {
                 const QString name = QString::fromLatin1(file.name).toLower();
-                if (file.isFolder || file.isHidden() || !BlobDigest::isValid(name) ||
-                    live.contains(name))
-                    continue;
                 const QByteArray path = shardPath + '/' + file.name;
                 struct stat info {};
-                const int64_t size = ::lstat(path.constData(), &info) == 0 ? info.st_size : 0;
+                if (file.isHidden() && !file.isFolder && file.name.startsWith(".tmp-")) {
+                    // A write cut short by a kill never finishes; one in progress keeps its
+                    // modification time fresh.
+                    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                        std::time(nullptr) - info.st_mtime < kStaleTemporarySeconds)
+                        continue;
+                } else if (file.isFolder || file.isHidden() || !BlobDigest::isValid(name) ||
+                           live.contains(name)) {
+                    continue;
+                } else if (::lstat(path.constData(), &info) != 0) {
+                    info.st_size = 0;
+                }
+                const int64_t size = info.st_size;
                 if (::unlink(path.constData()) != 0)
                     throw Error(
                         systemError(QStringLiteral("Cannot remove"), QFile::decodeName(path)));

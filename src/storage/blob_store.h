@@ -37,8 +37,12 @@ public:
     QByteArray read(const BlobDigest& digest);
     // Removes one blob file when it exists. Throws Error when the removal fails.
     void remove(const BlobDigest& digest);
-    // Deletes every blob file whose digest is not in live, then the folders left empty.
-    // Hidden files and names that are no digest are left alone. Throws Error on failure.
+    // A temporary file of a write this much older is left over from an interrupted one.
+    static constexpr int64_t kStaleTemporarySeconds = 10 * 60;
+
+    // Deletes every blob file whose digest is not in live and every stale temporary file
+    // (counted among the removed), then the folders left empty. Other hidden files and names
+    // that are no digest are left alone. Throws Error on failure.
     SweepResult sweep(const QSet<QString>& live);
 
 private:

@@ -2,6 +2,7 @@
 #include "storage/blob_not_found.h"
 #include "storage/blob_store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +127,41 @@ TEST_F(BlobStoreTest, SweepRemovesOnlyUnreferencedDigestFiles) {
     if (dropped.hex.left(2) != kept.hex.left(2) && dropped.hex.left(2) != QStringLiteral("aa"))
         EXPECT_FALSE(QFileInfo::exists(droppedFirst));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(blobs.url(dropped)).path()));
+}
+
+TEST_F(BlobStoreTest, SweepRemovesTemporaryFilesOfInterruptedWritesOnly) {
+    // As a kill in the middle of a write leaves them: in a shard folder of their own, or beside
+    // a live blob.
+    const BlobDigest kept = blobs.store("kept");
+    const QString keptShard = QFileInfo(blobs.url(kept)).path();
+    const QString lonelyShard = root + QStringLiteral("/c3/d4");
+    const QString stale[] = {lonelyShard + QStringLiteral("/.tmp-1"),
+                             keptShard + QStringLiteral("/.tmp-2")};
+    const QString fresh = keptShard + QStringLiteral("/.tmp-3");
+    const QString otherHidden = keptShard + QStringLiteral("/.keep");
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString& path : stale) {
+        writeFile(path, "half written");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    writeFile(fresh, "being written");
+    writeFile(otherHidden, "x");
+    {
+        QFile file(otherHidden);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+
+    const auto result = blobs.sweep({kept.hex});
+    EXPECT_EQ(result, (BlobStore::SweepResult{2, 2 * 12}));
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/c3")));
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_TRUE(QFile::exists(otherHidden));
+    EXPECT_TRUE(blobs.exists(kept));
 }
 
 TEST_F(BlobStoreTest, SweepKeepsFirstLevelFolderThatHoldsOtherEntries) {
