@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "app/bus_service.h"
 #include "app/startup_failure_alert.h"
 #include "capture/pasteboard_monitor.h"
 #include "core/app_identity.h"
@@ -146,6 +147,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     store->reindexTruncatedText();
     // 29. Accessibility prompt and onboarding when input is not trusted.
 
+    // The session-bus interface, once everything it calls exists.
+    startBusService();
+
     qCInfo(log::app, "launch finished");
 }
 
@@ -234,13 +238,21 @@ void AppDelegate::pruneNow(int maxItems) {
         });
 }
 
-void AppDelegate::clearHistory() {
+void AppDelegate::clearHistory(std::function<void(const QString& error)> done) {
     if (!store || !feed)
         return;
     futureCallbacks::onMain(
-        store->deleteAll(false), this, [this] { feed->refreshAfterChange(); },
-        [](const QString& error) {
+        store->deleteAll(false), this,
+        [this, done] {
+            feed->refreshAfterChange().then(this, [done] {
+                if (done)
+                    done({});
+            });
+        },
+        [done](const QString& error) {
             qCCritical(log::app, "clear history failed: %s", qUtf8Printable(error));
+            if (done)
+                done(error);
         });
 }
 
@@ -259,6 +271,14 @@ void AppDelegate::togglePanel() {
         pasteService->refreshTrust();
     qCInfo(log::app, "panel toggled from %s",
            qUtf8Printable(pasteTarget ? pasteTarget->bundleID : QStringLiteral("nothing")));
+}
+
+void AppDelegate::showPanel() {
+    qCInfo(log::app, "panel asked to show");
+}
+
+void AppDelegate::hidePanel() {
+    qCInfo(log::app, "panel asked to hide");
 }
 
 bool AppDelegate::apply(const Shortcut& shortcut) {

@@ -13,6 +13,7 @@
 namespace varnet {
 
 class BlobStore;
+class BusService;
 class Error;
 class HotKeyCenter;
 class InputTrust;
@@ -45,12 +46,15 @@ public:
     bool apply(const Shortcut& shortcut);
     // What the global shortcut and the menu's "Show Clipboard History" do.
     void togglePanel();
+    void showPanel();
+    void hidePanel();
     // Records one captured snapshot: ingest, refresh, and every 25th success a prune.
     void handle(const PasteboardSnapshot& snapshot);
     // Prunes to a new item limit at once and refreshes the feed.
     void pruneNow(int maxItems);
-    // Deletes every unpinned item (the menu asks the user first).
-    void clearHistory();
+    // Deletes every unpinned item (the menu asks the user first); done, when given, hears the
+    // failure's description or an empty text once the feed shows the result.
+    void clearHistory(std::function<void(const QString& error)> done = {});
 
 public slots:
     void applicationDidFinishLaunching();
@@ -67,6 +71,8 @@ private:
     void createCaptureServices(const std::shared_ptr<X11Connection>& x11);
     // Counts a successful ingest; every pruneInterval-th one prunes.
     void countIngest();
+    // Publishes the session-bus interface (bus_wiring.cpp).
+    void startBusService();
 
     // The content-addressed blob folder; declared before the store, which refers to it.
     std::unique_ptr<BlobStore> blobs;
@@ -91,6 +97,8 @@ private:
     std::optional<RunningApplication> pasteTarget;
     // The registration id of the global shortcut now in force.
     std::optional<uint32_t> hotKeyID;
+    // The session-bus interface; after the services it calls.
+    std::unique_ptr<BusService> busService;
     // Successful ingests since the last prune; not persisted.
     int ingestsSincePrune = 0;
 };

@@ -1,18 +1,63 @@
 #include "app/app_delegate.h"
+#include "app/second_start.h"
 #include "app/termination_signals.h"
+#include "cli/cli.h"
 #include "core/app_identity.h"
+#include "core/error.h"
+#include "storage/app_paths.h"
+#include "storage/instance_lock.h"
+#include "storage/legacy_migration.h"
 #include "storage/vips_images.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void nameApplication() {
+    QCoreApplication::setApplicationName(varnet::kApplicationName);
+    QCoreApplication::setOrganizationDomain(QStringLiteral("varnet.org"));
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Any argument is a command: it runs without a display and never starts the application.
+    if (argc > 1) {
+        QCoreApplication application(argc, argv);
+        nameApplication();
+        // Qt's own warnings (the bus library's among them) are noise on a command's standard
+        // error, which carries only its own messages; QT_LOGGING_RULES still turns them on.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+        return varnet::cli::run(QCoreApplication::arguments().mid(1));
+    }
+
+    // One application per history. The former edition's folder moves into place first (an
+    // atomic rename), so that taking the lock inside the folder does not stand in its way.
+    varnet::legacyMigration::moveSupportDirectory();
+    std::unique_ptr<varnet::InstanceLock> lock;
+    bool held = false;
+    try {
+        lock = varnet::InstanceLock::tryAcquire(varnet::appPaths::supportDirectory());
+        held = !lock;
+    } catch (const varnet::Error& error) {
+        // The store cannot open either; the launch reports that to the user.
+        std::fprintf(stderr, "varnet: %s\n", error.what());
+    }
+    if (held) {
+        QCoreApplication application(argc, argv);
+        nameApplication();
+        return varnet::secondStart::handOver(argv);
+    }
+
     // libvips' first start is not safe from several threads at once; thumbnails, the panel's
     // decoder and text recognition all use it, so it starts here before any of their threads.
     varnet::vipsImages::start();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(varnet::kApplicationName);
-    QApplication::setOrganizationDomain(QStringLiteral("varnet.org"));
+    nameApplication();
     QApplication::setDesktopFileName(varnet::kBundleIdentifier);
     // A tray application: closing a window never ends it, only Quit or a signal does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -6,11 +6,13 @@
 
 namespace varnet {
 
-DatabaseConnection::DatabaseConnection(const QString& path) {
+DatabaseConnection::DatabaseConnection(const QString& path, DatabaseAccess access) {
     const QByteArray file = path.toUtf8();
-    const int code =
-        sqlite3_open_v2(file.constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const bool readOnly = access == DatabaseAccess::readOnly;
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
                                      : QString::fromUtf8(sqlite3_errstr(code));
@@ -21,6 +23,12 @@ DatabaseConnection::DatabaseConnection(const QString& path) {
     }
     sqlite3_busy_timeout(m_db, 5000);
     try {
+        if (readOnly) {
+            execute(QStringLiteral("PRAGMA query_only = ON"));
+            // Reads the file's header: a file that is not a database fails here.
+            integer(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
+            return;
+        }
         execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         // The first statement that reads the file: a file that is not a database fails here,
         // before anything is written to it.

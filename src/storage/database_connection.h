@@ -13,13 +13,18 @@ struct sqlite3_stmt;
 
 namespace varnet {
 
+// Whether a connection may change the file. A read-only one never creates, migrates or
+// writes it (a reader in another process beside the running application).
+enum class DatabaseAccess { readWrite, readOnly };
+
 // One SQLite connection with the history's set-up (foreign keys, WAL, synchronous NORMAL) and
 // a cache of prepared statements. Used by one thread at a time.
 class DatabaseConnection {
 public:
-    // Opens the file, creating it when missing. Throws Error when it cannot be opened or is
-    // not a database.
-    explicit DatabaseConnection(const QString& path);
+    // Opens the file, creating it when missing (read-write only). Throws Error when it cannot
+    // be opened or is not a database.
+    explicit DatabaseConnection(const QString& path,
+                                DatabaseAccess access = DatabaseAccess::readWrite);
     ~DatabaseConnection();
     DatabaseConnection(const DatabaseConnection&) = delete;
     DatabaseConnection& operator=(const DatabaseConnection&) = delete;

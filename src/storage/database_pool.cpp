@@ -20,8 +20,11 @@ QString privateFile(const QString& path) {
     return path;
 }
 
-std::unique_ptr<DatabaseConnection> openWriter(const QString& path, WalCheckpointer& checkpointer) {
-    auto writer = std::make_unique<DatabaseConnection>(path);
+std::unique_ptr<DatabaseConnection> openWriter(const QString& path, WalCheckpointer& checkpointer,
+                                               DatabaseAccess access) {
+    if (access == DatabaseAccess::readOnly)
+        return std::make_unique<DatabaseConnection>(path, access);
+    auto writer = std::make_unique<DatabaseConnection>(privateFile(path));
     checkpointer.watch(writer->handle());
     return writer;
 }
@@ -43,12 +46,13 @@ void restoreForeignKeys(DatabaseConnection& db) {
 
 } // namespace
 
-DatabasePool::DatabasePool(const QString& path, int maxReaders)
-    : m_checkpointer(path), m_writer([path] { return std::make_unique<DatabaseConnection>(path); },
-                                     1, openWriter(privateFile(path), m_checkpointer)),
+DatabasePool::DatabasePool(const QString& path, int maxReaders, DatabaseAccess access)
+    : m_checkpointer(path),
+      m_writer([path, access] { return std::make_unique<DatabaseConnection>(path, access); }, 1,
+               openWriter(path, m_checkpointer, access)),
       m_readers(
-          [path] {
-              auto reader = std::make_unique<DatabaseConnection>(path);
+          [path, access] {
+              auto reader = std::make_unique<DatabaseConnection>(path, access);
               reader->execute(QStringLiteral("PRAGMA query_only = ON"));
               return reader;
           },

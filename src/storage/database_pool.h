@@ -18,7 +18,9 @@ public:
     using Work = std::function<void(DatabaseConnection&)>;
 
     // Opens the writer connection (creating the file when missing). Throws Error on failure.
-    explicit DatabasePool(const QString& path, int maxReaders = 5);
+    // A read-only pool creates nothing and its "writer" refuses every change.
+    explicit DatabasePool(const QString& path, int maxReaders = 5,
+                          DatabaseAccess access = DatabaseAccess::readWrite);
     ~DatabasePool();
     DatabasePool(const DatabasePool&) = delete;
     DatabasePool& operator=(const DatabasePool&) = delete;

@@ -5,6 +5,9 @@
 #include "storage/database_pool.h"
 #include "storage/history_migrations.h"
 
+#include "core/error.h"
+
+#include <QFileInfo>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <type_traits>
@@ -17,8 +20,17 @@ constexpr int kWorkerThreads = 8;
 } // namespace
 
 HistoryStore::HistoryStore(const QString& databasePath, BlobStore& blobs)
-    : m_blobs(blobs), m_pool(std::make_unique<DatabasePool>(databasePath)) {
-    migrator::migrate(*m_pool, historyMigrations::all());
+    : HistoryStore(databasePath, blobs, DatabaseAccess::readWrite) {}
+
+HistoryStore::HistoryStore(const QString& databasePath, BlobStore& blobs, DatabaseAccess access)
+    : m_blobs(blobs) {
+    if (access == DatabaseAccess::readOnly && !QFileInfo(databasePath).isFile())
+        throw Error(QStringLiteral("There is no history at %1.").arg(databasePath));
+    m_pool = std::make_unique<DatabasePool>(databasePath, 5, access);
+    if (access == DatabaseAccess::readOnly)
+        migrator::verifyCurrent(*m_pool, historyMigrations::all());
+    else
+        migrator::migrate(*m_pool, historyMigrations::all());
     m_workers.setMaxThreadCount(kWorkerThreads);
     m_changes.setMaxThreadCount(1);
 }
@@ -53,6 +65,10 @@ void HistoryStore::bump(DatabaseConnection& db, int64_t itemId) {
 
 QFuture<IngestResult> HistoryStore::ingest(const PasteboardSnapshot& snapshot) {
     return runAsync(m_changes, [this, snapshot] { return ingestSync(snapshot); });
+}
+
+QFuture<std::optional<HistoryItem>> HistoryStore::item(int64_t itemId) {
+    return runAsync(m_workers, [this, itemId] { return itemSync(itemId); });
 }
 
 QFuture<std::vector<HistoryItem>> HistoryStore::recent(int64_t limit) {

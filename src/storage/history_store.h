@@ -5,6 +5,7 @@
 #include "core/pasteboard_snapshot.h"
 #include "core/prune_result.h"
 #include "storage/blob_store.h"
+#include "storage/database_connection.h"
 #include "storage/ingest_result.h"
 #include "storage/retention_policy.h"
 
@@ -32,6 +33,10 @@ public:
     // Opens (creating when missing) and migrates the database file. Throws Error when the file
     // cannot be opened, is not a database, or a migration fails.
     HistoryStore(const QString& databasePath, BlobStore& blobs);
+    // Opens an existing history to read only: nothing is created or migrated, and every change
+    // fails. Throws Error when the file is missing, is no database, or its schema is not this
+    // version's.
+    HistoryStore(const QString& databasePath, BlobStore& blobs, DatabaseAccess access);
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
@@ -43,6 +48,9 @@ public:
     IngestResult ingestSync(const PasteboardSnapshot& snapshot);
 
     // Queries; every list is in history order (pinned first by pin time, then newest first).
+    // One item by its id; nothing when there is no such item.
+    QFuture<std::optional<HistoryItem>> item(int64_t itemId);
+    std::optional<HistoryItem> itemSync(int64_t itemId);
     QFuture<std::vector<HistoryItem>> recent(int64_t limit);
     std::vector<HistoryItem> recentSync(int64_t limit);
     QFuture<std::vector<HistoryItem>> search(const QString& query, int64_t limit);

@@ -30,6 +30,16 @@ QString firstLinePreview(const QString& text) {
 
 } // namespace
 
+std::optional<HistoryItem> HistoryStore::itemSync(int64_t itemId) {
+    return m_pool->read([&](DatabaseConnection& db) -> std::optional<HistoryItem> {
+        auto found = historyOrder::items(
+            db, QStringLiteral("SELECT item.* FROM item WHERE id = ?"), {itemId});
+        if (found.empty())
+            return std::nullopt;
+        return std::move(found.front());
+    });
+}
+
 std::vector<HistoryItem> HistoryStore::recentSync(int64_t limit) {
     return m_pool->read([&](DatabaseConnection& db) { return historyOrder::recent(db, limit); });
 }

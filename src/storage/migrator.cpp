@@ -1,9 +1,11 @@
 #include "storage/migrator.h"
 
+#include "core/error.h"
 #include "core/logging.h"
 #include "storage/database_pool.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace varnet::migrator {
 
@@ -40,6 +42,28 @@ void migrate(DatabasePool& pool, const std::vector<Migration>& migrations) {
             /*suspendForeignKeys=*/true);
         qCInfo(log::migration, "applied migration %s", qUtf8Printable(migration.identifier));
     }
+}
+
+void verifyCurrent(DatabasePool& pool, const std::vector<Migration>& migrations) {
+    const auto done = pool.read([](DatabaseConnection& db) -> std::optional<std::vector<QString>> {
+        if (!db.integer(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND "
+                                       "name = ?"),
+                        {kLedger}))
+            return std::nullopt;
+        return applied(db);
+    });
+    if (!done)
+        throw Error(QStringLiteral("The file is not a Varnet history."));
+    for (const QString& identifier : *done) {
+        const bool known =
+            std::any_of(migrations.begin(), migrations.end(),
+                        [&](const Migration& m) { return m.identifier == identifier; });
+        if (!known)
+            throw Error(QStringLiteral("The history was written by a newer version of Varnet."));
+    }
+    if (done->size() < migrations.size())
+        throw Error(QStringLiteral("The history was written by an older version of Varnet; "
+                                   "start Varnet once to update it."));
 }
 
 } // namespace varnet::migrator

@@ -21,6 +21,9 @@ namespace migrator {
 // transaction with foreign keys suspended and checked at its end. Throws the first failure;
 // migrations committed before it stay applied.
 void migrate(DatabasePool& pool, const std::vector<Migration>& migrations);
+// For a reader that must not migrate: throws Error unless the ledger holds exactly the given
+// migrations (a history from a newer version, an older one or no history at all).
+void verifyCurrent(DatabasePool& pool, const std::vector<Migration>& migrations);
 // The identifiers in the ledger, in the order they were applied.
 std::vector<QString> applied(DatabaseConnection& db);
 

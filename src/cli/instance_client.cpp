@@ -1,0 +1,71 @@
+#include "cli/instance_client.h"
+
+#include "core/bus_names.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+namespace varnet {
+
+namespace {
+
+// Long enough for a copy of a large item, and for a start through the service file.
+constexpr int kCallTimeoutMs = 30000;
+
+} // namespace
+
+InstanceClient::InstanceClient()
+    : m_name(QStringLiteral("varnet-client-%1").arg(quintptr(this), 0, 16)) {
+    QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_name);
+}
+
+InstanceClient::~InstanceClient() {
+    QDBusConnection::disconnectFromBus(m_name);
+}
+
+InstanceClient::Reply InstanceClient::send(const QDBusMessage& message) const {
+    using Status = InstanceClient::Reply::Status;
+    QDBusConnection bus(m_name);
+    if (!bus.isConnected()) {
+        const QString reason = bus.lastError().message();
+        return {Status::noBus,
+                QStringLiteral("no session bus (%1)")
+                    .arg(reason.isEmpty() ? QStringLiteral("not connected") : reason)};
+    }
+    const QDBusMessage answer = bus.call(message, QDBus::Block, kCallTimeoutMs);
+    if (answer.type() != QDBusMessage::ErrorMessage)
+        return {Status::done, {}};
+    const QString name = answer.errorName();
+    if (name == busNames::kNoSuchItem)
+        return {Status::noSuchItem, answer.errorMessage()};
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Spawn.ChildExited") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Spawn.ExecFailed"))
+        return {Status::unreachable, QStringLiteral("Varnet is not running")};
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Disconnected"))
+        return {Status::unreachable, QStringLiteral("Varnet does not answer")};
+    return {Status::refused, answer.errorMessage()};
+}
+
+InstanceClient::Reply InstanceClient::call(const QString& method, const QVariantList& arguments,
+                                           bool startIfNeeded) const {
+    QDBusMessage message = QDBusMessage::createMethodCall(busNames::kService, busNames::kPath,
+                                                          busNames::kInterface, method);
+    message.setArguments(arguments);
+    message.setAutoStartService(startIfNeeded);
+    return send(message);
+}
+
+InstanceClient::Reply InstanceClient::activate() const {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(busNames::kService, busNames::kPath,
+                                       busNames::kApplicationInterface, QStringLiteral("Activate"));
+    message.setArguments({QVariantMap()});
+    message.setAutoStartService(false);
+    return send(message);
+}
+
+} // namespace varnet

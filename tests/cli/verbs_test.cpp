@@ -1,0 +1,280 @@
+// The command line's verbs end to end: the real binary against a history made by the real
+// store, with and without the running application, on a private session bus.
+#include "cli/cli_fixture.h"
+#include "storage/database_connection.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace varnet::test {
+
+namespace {
+
+QByteArray pngBytes() {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray fileDigest(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class VerbsTest : public CliTest {
+protected:
+    // Every listed item, parsed back from --json.
+    std::vector<QJsonObject> listed(const QStringList& extra = {}) {
+        const Result result = varnet(QStringList{"list", "--json"} + extra);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        std::vector<QJsonObject> items;
+        for (const QByteArray& line : result.out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+            EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+            items.push_back(document.object());
+        }
+        return items;
+    }
+    std::vector<int64_t> listedIds(const QStringList& extra = {}) {
+        std::vector<int64_t> ids;
+        for (const QJsonObject& item : listed(extra))
+            ids.push_back(item.value("id").toInteger());
+        return ids;
+    }
+};
+
+TEST_F(VerbsTest, ListAndSearchReadTheHistoryInPanelOrderWithoutTheApplication) {
+    const auto ids = prepareHistory({text("apple pie recipe"), image(pngBytes(), 4, 3),
+                                     text("banana bread\nsecond line"), text("cherry tart")});
+    ASSERT_EQ(varnet({"pin", QString::number(ids[0])}).exitCode, 0);
+
+    // Pinned first, then newest first.
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0], ids[3], ids[2], ids[1]}));
+    EXPECT_EQ(listedIds({"--limit", "2"}), (std::vector<int64_t>{ids[0], ids[3]}));
+
+    const auto items = listed();
+    EXPECT_TRUE(items[0].value("pinned").toBool());
+    EXPECT_EQ(items[0].value("kind").toString(), "text");
+    EXPECT_EQ(items[2].value("preview").toString(), "banana bread\nsecond line");
+    EXPECT_EQ(items[3].value("kind").toString(), "image");
+    EXPECT_EQ(items[3].value("type").toString(), "public.png");
+    EXPECT_EQ(items[3].value("width").toInteger(), 4);
+
+    const Result terminal = varnet({"list"});
+    const QList<QByteArray> lines = terminal.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].contains("apple pie recipe"));
+    EXPECT_TRUE(lines[0].contains("*"));
+    // One line per item: the text's own line break is a space.
+    EXPECT_TRUE(lines[2].contains("banana bread second line"));
+    EXPECT_TRUE(lines[3].contains("Image 4×3"));
+
+    const Result found = varnet({"search", "bana", "--json"});
+    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_TRUE(found.out.contains("banana bread"));
+    EXPECT_FALSE(found.out.contains("cherry"));
+    // Words after the verb are one query.
+    EXPECT_TRUE(varnet({"search", "cherry", "tart"}).out.contains("cherry tart"));
+}
+
+TEST_F(VerbsTest, QueriesWithSearchSyntaxAreOnlyText) {
+    prepareHistory({text("say \"hello\" NEAR me - or * not"), text("plain")});
+    for (const QString query : {"\"", "hello\"", "*", "NEAR(", "NEAR", "-", "-plain", "a OR", "(",
+                                "col:x", "^", "AND", "'; DROP TABLE item; --"}) {
+        const Result result = varnet({"search", "--", query});
+        EXPECT_EQ(result.exitCode, 0) << query.toStdString() << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.err.isEmpty()) << query.toStdString();
+    }
+    EXPECT_TRUE(varnet({"search", "--", "\"hello\""}).out.contains("say"));
+    EXPECT_EQ(listedIds().size(), 2u);
+}
+
+TEST_F(VerbsTest, GetWritesTheStoredBytes) {
+    const QByteArray png = pngBytes();
+    const auto ids = prepareHistory({text("some text"), image(png, 4, 3)});
+    const Result image = varnet({"get", QString::number(ids[1])});
+    EXPECT_EQ(image.exitCode, 0);
+    EXPECT_EQ(image.out, png);
+    EXPECT_EQ(varnet({"get", QString::number(ids[0]), "--type", "public.utf8-plain-text"}).out,
+              "some text");
+
+    const Result wrongType = varnet({"get", QString::number(ids[0]), "--type", "public.png"});
+    EXPECT_EQ(wrongType.exitCode, 1);
+    EXPECT_TRUE(wrongType.err.contains("has no public.png")) << wrongType.err.toStdString();
+    EXPECT_TRUE(wrongType.out.isEmpty());
+    const Result missing = varnet({"get", "424242"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "varnet: no item 424242\n");
+}
+
+TEST_F(VerbsTest, NoHistoryYetIsAnEmptyHistoryAndNothingIsCreated) {
+    const Result list = varnet({"list"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_TRUE(list.out.isEmpty());
+    EXPECT_EQ(varnet({"search", "x", "--json"}).exitCode, 0);
+    EXPECT_EQ(varnet({"get", "1"}).exitCode, 1);
+    const Result pin = varnet({"pin", "1"});
+    EXPECT_EQ(pin.exitCode, 1);
+    EXPECT_EQ(pin.err, "varnet: no item 1\n");
+    EXPECT_EQ(varnet({"clear", "--yes"}).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(supportDirectory()));
+}
+
+TEST_F(VerbsTest, WordsThatMakeNoCommandAreUsageErrors) {
+    const std::vector<QStringList> cases{
+        {"frobnicate"},
+        {"pin"},
+        {"pin", "abc"},
+        {"pin", "-3"},
+        {"pin", "1", "2"},
+        {"delete", "1.5"},
+        {"list", "--limit"},
+        {"list", "--limit", "-1"},
+        {"list", "--limit", "x"},
+        {"list", "extra"},
+        {"search"},
+        {"get", "1", "--json"},
+        {"get", "1", "--type"},
+        {"clear", "--force"},
+        {"toggle", "now"},
+        {"--verbose"},
+    };
+    for (const QStringList& words : cases) {
+        const Result result = varnet(words);
+        EXPECT_EQ(result.exitCode, 2) << words.join(' ').toStdString();
+        EXPECT_TRUE(result.err.startsWith("varnet: ")) << words.join(' ').toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    const Result help = varnet({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: varnet"));
+    const Result version = varnet({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "varnet " VARNET_VERSION "\n");
+}
+
+TEST_F(VerbsTest, UnreadableHistoryIsAClearErrorAndStaysUntouched) {
+    prepareHistory({text("precious")});
+    {
+        // A history from a newer version: its ledger names a change this one does not know.
+        DatabaseConnection db(databasePath());
+        db.execute("INSERT INTO appliedMigration (identifier) VALUES ('v99-from-the-future')");
+    }
+    const QByteArray before = fileDigest(databasePath());
+    for (const QStringList& words : {QStringList{"list"}, QStringList{"get", "1"}}) {
+        const Result result = varnet(words);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains("newer version")) << result.err.toStdString();
+    }
+    EXPECT_EQ(fileDigest(databasePath()), before);
+
+    QFile::remove(databasePath() + "-wal");
+    QFile::remove(databasePath() + "-shm");
+    {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const Result corrupt = varnet({"list"});
+    EXPECT_EQ(corrupt.exitCode, 1);
+    EXPECT_TRUE(corrupt.err.contains("not a database")) << corrupt.err.toStdString();
+    EXPECT_EQ(fileDigest(databasePath()),
+              QCryptographicHash::hash(QByteArray(8192, 'x'), QCryptographicHash::Sha256));
+}
+
+TEST_F(VerbsTest, ChangesWithoutTheApplicationHoldTheLockThemselves) {
+    const auto ids = prepareHistory({text("one"), text("two"), text("three")});
+    EXPECT_EQ(varnet({"pin", QString::number(ids[0])}).exitCode, 0);
+    EXPECT_EQ(varnet({"delete", QString::number(ids[1])}).exitCode, 0);
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0], ids[2]}));
+    EXPECT_EQ(varnet({"unpin", QString::number(ids[0])}).exitCode, 0);
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[2], ids[0]}));
+    const Result missing = varnet({"delete", "999"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "varnet: no item 999\n");
+
+    // clear asks on a terminal; elsewhere it needs --yes and deletes nothing without it.
+    EXPECT_EQ(varnet({"clear"}).exitCode, 2);
+    EXPECT_EQ(listedIds().size(), 2u);
+    EXPECT_EQ(varnet({"pin", QString::number(ids[2])}).exitCode, 0);
+    EXPECT_EQ(varnet({"clear", "--yes"}).exitCode, 0);
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[2]}));
+
+    // The panel and the clipboard need the running application.
+    const Result toggle = varnet({"toggle"});
+    EXPECT_EQ(toggle.exitCode, 1);
+    EXPECT_TRUE(toggle.err.contains("not running")) << toggle.err.toStdString();
+    EXPECT_EQ(varnet({"copy", QString::number(ids[2])}).exitCode, 1);
+    QProcessEnvironment noBus;
+    noBus.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    const Result withoutBus = varnet({"show"}, {}, noBus);
+    EXPECT_EQ(withoutBus.exitCode, 1);
+    EXPECT_TRUE(withoutBus.err.contains("no session bus")) << withoutBus.err.toStdString();
+}
+
+TEST_F(VerbsTest, ChangesGoThroughTheRunningApplication) {
+    const auto ids = prepareHistory({text("one"), text("two"), text("three"), text("four")});
+    startApp();
+
+    // The application announces every change of the history on the bus.
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        environment().value("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("verbs-test"));
+    ASSERT_TRUE(bus.isConnected());
+    SignalCounter changes;
+    ASSERT_TRUE(bus.connect(QString(), "/org/varnet/Varnet", "org.varnet.Varnet", "HistoryChanged",
+                            &changes, SLOT(count())));
+
+    for (const char* verb : {"toggle", "show", "hide"})
+        EXPECT_EQ(varnet({verb}).exitCode, 0) << verb;
+
+    EXPECT_EQ(varnet({"pin", QString::number(ids[0])}).exitCode, 0);
+    EXPECT_EQ(varnet({"delete", QString::number(ids[1])}).exitCode, 0);
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0], ids[3], ids[2]}));
+    EXPECT_TRUE(waitUntil([&] { return changes.seen > 0; }));
+    const Result missing = varnet({"unpin", "999"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err.toStdString(), "varnet: no item 999\n");
+
+    // A copy goes on the clipboard and moves the item up, as a pick does.
+    EXPECT_EQ(varnet({"copy", QString::number(ids[2])}).exitCode, 0);
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0], ids[2], ids[3]}));
+    EXPECT_EQ(varnet({"copy", "999"}).err, "varnet: no item 999\n");
+
+    EXPECT_EQ(varnet({"clear", "--yes"}).exitCode, 0);
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0]}));
+    EXPECT_TRUE(appLog().contains("session bus name org.varnet.Varnet taken"));
+}
+
+TEST_F(VerbsTest, ClosedPipeEndsTheListQuietly) {
+    std::vector<PasteboardSnapshot> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(
+            text(QStringLiteral("item number %1 with some words to fill the line").arg(i)));
+    prepareHistory(many);
+    QProcess shell;
+    shell.setProcessEnvironment(environment());
+    shell.start("bash", {"-c", QStringLiteral("'%1' list | head -1 >/dev/null; "
+                                              "echo \"status ${PIPESTATUS[0]}\"")
+                                   .arg(VARNET_BINARY)});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.readAllStandardOutput().trimmed(), "status 0");
+    EXPECT_TRUE(shell.readAllStandardError().isEmpty());
+}
+
+} // namespace varnet::test
