@@ -50,8 +50,8 @@ void AppDelegate::startBusService() {
                 pasteboardWriter::write(payload, *pasteboard, mode());
                 if (monitor)
                     monitor->adoptCurrentChange();
-                futureCallbacks::onMain(store->touchItem(id), this, refreshing(*feed, busService.get(), done),
-                                        done);
+                futureCallbacks::onMain(store->touchItem(id), this,
+                                        refreshing(*feed, busService.get(), done), done);
             },
             done);
     };
@@ -66,8 +66,8 @@ void AppDelegate::startBusService() {
                                 refreshing(*feed, busService.get(), done), done);
     };
     actions.remove = [this](const HistoryItem& item, Done done) {
-        futureCallbacks::onMain(store->deleteItem(*item.id), this, refreshing(*feed, busService.get(), done),
-                                done);
+        futureCallbacks::onMain(store->deleteItem(*item.id), this,
+                                refreshing(*feed, busService.get(), done), done);
     };
     actions.clear = [this](Done done) { clearHistory(std::move(done)); };
 

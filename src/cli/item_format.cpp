@@ -1,12 +1,12 @@
 #include "cli/item_format.h"
 
+#include "core/byte_count.h"
 #include "core/grapheme_text.h"
 #include "core/item_kind.h"
-#include "core/stored_date.h"
+#include "core/relative_age.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace varnet::itemFormat {
@@ -27,17 +27,6 @@ QString preview(const HistoryItem& item) {
     return item.primaryType;
 }
 
-QString age(const QDateTime& then, const QDateTime& now) {
-    const qint64 seconds = std::max<qint64>(0, then.secsTo(now));
-    if (seconds < 60)
-        return QStringLiteral("now");
-    if (seconds < 3600)
-        return QStringLiteral("%1 min").arg(seconds / 60);
-    if (seconds < 86400)
-        return QStringLiteral("%1 h").arg(seconds / 3600);
-    return QStringLiteral("%1 d").arg(seconds / 86400);
-}
-
 QByteArray terminalLine(const HistoryItem& item, const QDateTime& now) {
     const QString size =
         QLocale::c().formattedDataSize(item.totalBytes, 1, QLocale::DataSizeSIFormat);
@@ -45,8 +34,8 @@ QByteArray terminalLine(const HistoryItem& item, const QDateTime& now) {
                              .arg(item.id.value_or(0), 6)
                              .arg(item.pinnedAt ? QLatin1Char('*') : QLatin1Char(' '))
                              .arg(itemKind::rawValue(item.kind), -5)
-                             .arg(age(item.createdAt, now), 6)
-                             .arg(size, 9)
+                             .arg(relativeAge::fullWords(item.createdAt, now), 14)
+                             .arg(byteCount::format(item.totalBytes), 9)
                              .arg(preview(item));
     return line.toUtf8();
 }

@@ -8,14 +8,12 @@
 // How the command line shows an item: a line for people, a JSON object for programs.
 namespace varnet::itemFormat {
 
-// "42  * text   5 min   1.2 kB  The first line of the text" ('*' marks a pinned item); now
-// is the moment ages count from.
+// "    42 * text   5 minutes ago    1.2 kB  The first line of the text" ('*' marks a pinned
+// item); now is the moment ages count from.
 QByteArray terminalLine(const HistoryItem& item, const QDateTime& now);
 // One compact JSON object and a line break.
 QByteArray jsonLine(const HistoryItem& item);
 // The one-line preview: the text with every run of white space as one space, cut short.
 QString preview(const HistoryItem& item);
-// The short age: "now", "5 min", "3 h", "2 d".
-QString age(const QDateTime& then, const QDateTime& now);
 
 } // namespace varnet::itemFormat

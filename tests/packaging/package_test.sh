@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Validates the desktop entry and the AppStream data, builds the Debian package, checks it
+# with lintian, unpacks it into a temporary root and runs the unpacked program there.
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR HISTORY_MAKER
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+history_maker=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+step() { echo "== $*"; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+step "desktop entry"
+desktop-file-validate "$source_dir/packaging/org.varnet.Varnet.desktop"
+
+step "AppStream metainfo"
+appstreamcli validate --no-net --explain "$build_dir/packaging/org.varnet.Varnet.metainfo.xml"
+
+step "package"
+cpack --config "$build_dir/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/package/*.deb)
+dpkg-deb --info "$deb"
+dpkg-deb --field "$deb" Depends | grep -q 'tesseract-ocr-eng' || fail "no tesseract-ocr-eng dependency"
+dpkg-deb --field "$deb" Depends | grep -q 'libqt6core6' || fail "no library dependencies from dpkg-shlibdeps"
+
+step "lintian"
+# Errors fail the package; warnings are shown.
+lintian --fail-on error --no-tag-display-limit "$deb"
+
+step "unpacked"
+root="$work/root"
+dpkg -x "$deb" "$root"
+for f in usr/bin/varnet usr/share/applications/org.varnet.Varnet.desktop \
+    usr/share/metainfo/org.varnet.Varnet.metainfo.xml \
+    usr/share/dbus-1/services/org.varnet.Varnet.service usr/share/varnet/info.ini \
+    usr/share/man/man1/varnet.1.gz; do
+    [ -e "$root/$f" ] || fail "the package has no /$f"
+done
+grep -qx 'Exec=/usr/bin/varnet' "$root/usr/share/dbus-1/services/org.varnet.Varnet.service" ||
+    fail "the bus service does not start /usr/bin/varnet"
+
+version=$(env -u VARNET_INFO "$root/usr/bin/varnet" --version)
+[ "$version" = "varnet $(dpkg-deb --field "$deb" Version | cut -d- -f1)" ] || fail "version: $version"
+
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work"
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+"$history_maker" "$XDG_DATA_HOME/org.varnet.Varnet" 3
+listed=$("$root/usr/bin/varnet" list --json)
+[ "$(printf '%s\n' "$listed" | wc -l)" = 3 ] || fail "list: $listed"
+printf '%s\n' "$listed" | head -1 | grep -q '"preview":"copied text number 2' || fail "order: $listed"
+echo "package ok: $(basename "$deb")"
