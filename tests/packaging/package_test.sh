@@ -28,7 +28,7 @@ dpkg-deb --field "$deb" Depends | grep -q 'libqt6core6' || fail "no library depe
 
 step "lintian"
 # Errors fail the package; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 step "unpacked"
 root="$work/root"
@@ -36,7 +36,9 @@ dpkg -x "$deb" "$root"
 for f in usr/bin/varnet usr/share/applications/org.varnet.Varnet.desktop \
     usr/share/metainfo/org.varnet.Varnet.metainfo.xml \
     usr/share/dbus-1/services/org.varnet.Varnet.service usr/share/varnet/info.ini \
-    usr/share/man/man1/varnet.1.gz; do
+    usr/share/man/man1/varnet.1.gz usr/share/icons/hicolor/scalable/apps/org.varnet.Varnet.svg \
+    usr/share/icons/hicolor/symbolic/apps/org.varnet.Varnet-symbolic.svg \
+    usr/share/doc/varnet/copyright; do
     [ -e "$root/$f" ] || fail "the package has no /$f"
 done
 grep -qx 'Exec=/usr/bin/varnet' "$root/usr/share/dbus-1/services/org.varnet.Varnet.service" ||
