@@ -97,8 +97,18 @@ void BM_ListLimit20Json(benchmark::State& state) {
     runVarnet(state, {"list", "--limit", "20", "--json"});
 }
 
+// Two words of ten in every item: most of the history matches, and every match is printed.
 void BM_Search(benchmark::State& state) {
     runVarnet(state, {"search", "invoice recei"});
+}
+
+void BM_SearchLimit20(benchmark::State& state) {
+    runVarnet(state, {"search", "invoice recei", "--limit", "20"});
+}
+
+// The process without the history: loading the program and its libraries.
+void BM_Version(benchmark::State& state) {
+    runVarnet(state, {"--version"});
 }
 
 } // namespace

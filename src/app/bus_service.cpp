@@ -1,6 +1,7 @@
 #include "app/bus_service.h"
 
-#include "app/bus_adaptors.h"
+#include "app/application_adaptor.h"
+#include "app/varnet_adaptor.h"
 #include "core/bus_names.h"
 #include "core/logging.h"
 #include "storage/history_store.h"

@@ -3,6 +3,7 @@
 #include "core/pasteboard_types.h"
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
+#include "support/virtual_display.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -38,10 +39,18 @@ void CliTest::TearDown() {
     }
     if (HasFailure() && m_app)
         std::cerr << "--- varnet log ---\n" << appLog().toStdString() << "\n";
-    if (m_bus) {
-        m_bus->terminate();
-        m_bus->waitForFinished(3000);
+    for (QProcess* process : {m_bus.get(), m_xvfb.get()}) {
+        if (!process)
+            continue;
+        process->terminate();
+        process->waitForFinished(3000);
     }
+}
+
+void CliTest::useVirtualDisplay() {
+    m_xvfb = std::make_unique<QProcess>();
+    m_display = startXvfb(*m_xvfb);
+    ASSERT_FALSE(m_display.isEmpty()) << "Xvfb did not start";
 }
 
 QString CliTest::supportDirectory() const {
@@ -54,9 +63,14 @@ QString CliTest::databasePath() const {
 
 QProcessEnvironment CliTest::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (m_display.isEmpty()) {
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        env.insert("DISPLAY", m_display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+    }
     env.insert("HOME", m_home.path());
     env.insert("XDG_DATA_HOME", dataHome());
     env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));

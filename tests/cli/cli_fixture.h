@@ -34,6 +34,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Runs the application (and every command) on a fresh virtual X display from now on.
+    void useVirtualDisplay();
     QString dataHome() const { return m_home.filePath(QStringLiteral("data")); }
     QString supportDirectory() const;
     QString databasePath() const;
@@ -60,6 +62,8 @@ protected:
 private:
     QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_bus;
+    std::unique_ptr<QProcess> m_xvfb;
+    QString m_display;
     QString m_busAddress;
     std::unique_ptr<QProcess> m_app;
     QByteArray m_appLog;

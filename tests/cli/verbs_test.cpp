@@ -261,6 +261,27 @@ TEST_F(VerbsTest, ChangesGoThroughTheRunningApplication) {
     EXPECT_TRUE(appLog().contains("session bus name org.varnet.Varnet taken"));
 }
 
+TEST_F(VerbsTest, CopyPutsTheItemOnTheClipboardOfTheDisplay) {
+    useVirtualDisplay();
+    const QByteArray png = pngBytes();
+    const auto ids = prepareHistory({text("from the history"), image(png, 4, 3)});
+    startApp();
+    const auto clipboard = [&](const QStringList& extra) {
+        QProcess xclip;
+        xclip.setProcessEnvironment(environment());
+        xclip.start("xclip", QStringList{"-selection", "clipboard", "-o"} + extra);
+        xclip.waitForFinished(10000);
+        return xclip.readAllStandardOutput();
+    };
+
+    ASSERT_EQ(varnet({"copy", QString::number(ids[1])}).exitCode, 0);
+    EXPECT_EQ(clipboard({"-t", "image/png"}), png);
+    ASSERT_EQ(varnet({"copy", QString::number(ids[0])}).exitCode, 0);
+    EXPECT_EQ(clipboard({}), "from the history");
+    // The older item copied last is at the top now, as after a pick, and nothing was added.
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0], ids[1]}));
+}
+
 TEST_F(VerbsTest, ClosedPipeEndsTheListQuietly) {
     std::vector<PasteboardSnapshot> many;
     for (int i = 0; i < 2000; ++i)

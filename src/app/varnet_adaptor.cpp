@@ -1,33 +1,8 @@
-#include "app/bus_adaptors.h"
+#include "app/varnet_adaptor.h"
 
 #include "app/bus_service.h"
-#include "core/bus_names.h"
-
-#include <QDBusConnection>
 
 namespace varnet {
-
-ApplicationAdaptor::ApplicationAdaptor(BusService& service)
-    : QDBusAbstractAdaptor(&service), m_service(service) {}
-
-void ApplicationAdaptor::Activate(const QVariantMap&) {
-    m_service.activate();
-}
-
-void ApplicationAdaptor::Open(const QStringList&, const QVariantMap&) {
-    // Varnet opens no files; being asked to is an activation.
-    m_service.activate();
-}
-
-void ApplicationAdaptor::ActivateAction(const QString& name, const QVariantList&,
-                                        const QVariantMap&, const QDBusMessage& message) {
-    if (!m_service.activateAction(name)) {
-        message.setDelayedReply(true);
-        QDBusConnection::sessionBus().send(
-            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
-                                     QStringLiteral("no action %1").arg(name)));
-    }
-}
 
 VarnetAdaptor::VarnetAdaptor(BusService& service)
     : QDBusAbstractAdaptor(&service), m_service(service) {

@@ -1,0 +1,31 @@
+#include "app/application_adaptor.h"
+
+#include "app/bus_service.h"
+
+#include <QDBusConnection>
+
+namespace varnet {
+
+ApplicationAdaptor::ApplicationAdaptor(BusService& service)
+    : QDBusAbstractAdaptor(&service), m_service(service) {}
+
+void ApplicationAdaptor::Activate(const QVariantMap&) {
+    m_service.activate();
+}
+
+void ApplicationAdaptor::Open(const QStringList&, const QVariantMap&) {
+    // Varnet opens no files; being asked to is an activation.
+    m_service.activate();
+}
+
+void ApplicationAdaptor::ActivateAction(const QString& name, const QVariantList&,
+                                        const QVariantMap&, const QDBusMessage& message) {
+    if (!m_service.activateAction(name)) {
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                                     QStringLiteral("no action %1").arg(name)));
+    }
+}
+
+} // namespace varnet
