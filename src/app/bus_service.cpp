@@ -74,6 +74,7 @@ void BusService::activate() {
 bool BusService::activateAction(const QString& name) {
     if (name != kShowAction)
         return false;
+    qCInfo(log::app, "action %s activated over the session bus", qUtf8Printable(name));
     show();
     return true;
 }

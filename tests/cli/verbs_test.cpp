@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -242,6 +243,17 @@ TEST_F(VerbsTest, ChangesGoThroughTheRunningApplication) {
 
     for (const char* verb : {"toggle", "show", "hide"})
         EXPECT_EQ(varnet({verb}).exitCode, 0) << verb;
+    // The desktop entry's action, as a desktop runs it; an unknown one is refused.
+    const auto action = [&](const QString& name) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.varnet.Varnet", "/org/varnet/Varnet", "org.freedesktop.Application",
+            "ActivateAction");
+        call.setArguments({name, QVariantList(), QVariantMap()});
+        return bus.call(call, QDBus::Block, 20000);
+    };
+    EXPECT_EQ(action("show").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(action("launch-rockets").type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(waitUntil([&] { return appLog().contains("action show activated over the session bus"); }));
 
     EXPECT_EQ(varnet({"pin", QString::number(ids[0])}).exitCode, 0);
     EXPECT_EQ(varnet({"delete", QString::number(ids[1])}).exitCode, 0);
