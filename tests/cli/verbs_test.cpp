@@ -245,15 +245,16 @@ TEST_F(VerbsTest, ChangesGoThroughTheRunningApplication) {
         EXPECT_EQ(varnet({verb}).exitCode, 0) << verb;
     // The desktop entry's action, as a desktop runs it; an unknown one is refused.
     const auto action = [&](const QString& name) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            "org.varnet.Varnet", "/org/varnet/Varnet", "org.freedesktop.Application",
-            "ActivateAction");
+        QDBusMessage call =
+            QDBusMessage::createMethodCall("org.varnet.Varnet", "/org/varnet/Varnet",
+                                           "org.freedesktop.Application", "ActivateAction");
         call.setArguments({name, QVariantList(), QVariantMap()});
         return bus.call(call, QDBus::Block, 20000);
     };
     EXPECT_EQ(action("show").type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(action("launch-rockets").type(), QDBusMessage::ErrorMessage);
-    EXPECT_TRUE(waitUntil([&] { return appLog().contains("action show activated over the session bus"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return appLog().contains("action show activated over the session bus"); }));
 
     EXPECT_EQ(varnet({"pin", QString::number(ids[0])}).exitCode, 0);
     EXPECT_EQ(varnet({"delete", QString::number(ids[1])}).exitCode, 0);
@@ -267,6 +268,10 @@ TEST_F(VerbsTest, ChangesGoThroughTheRunningApplication) {
     EXPECT_EQ(varnet({"copy", QString::number(ids[2])}).exitCode, 0);
     EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0], ids[2], ids[3]}));
     EXPECT_EQ(varnet({"copy", "999"}).err, "varnet: no item 999\n");
+    // A paste is a pick: on the clipboard, then the keystroke (none here without a display).
+    EXPECT_EQ(varnet({"paste", QString::number(ids[3])}).exitCode, 0);
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0], ids[3], ids[2]}));
+    EXPECT_EQ(varnet({"paste", "999"}).exitCode, 1);
 
     EXPECT_EQ(varnet({"clear", "--yes"}).exitCode, 0);
     EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0]}));
