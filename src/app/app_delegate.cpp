@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/bus_service.h"
+#include "app/launch_icons.h"
 #include "app/startup_failure_alert.h"
 #include "capture/pasteboard_monitor.h"
 #include "core/app_identity.h"
@@ -43,7 +44,8 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
-    // 1–3. Icon diagnostics around the application icon: with the source-app icons.
+    // 1–3. Icon diagnostics around the application icon.
+    launchIcons::assign();
 
     // 4–5. The former edition's folder and preferences, before anything opens the history.
     legacyMigration::moveSupportDirectory();

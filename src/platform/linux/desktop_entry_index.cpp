@@ -1,8 +1,10 @@
 #include "platform/linux/desktop_entry_index.h"
 
+#include "platform/linux/desktop_entry.h"
+#include "platform/linux/xdg_data_dirs.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QSet>
 
 namespace varnet {
@@ -11,39 +13,6 @@ namespace {
 
 // Entries are installed rarely; a minute-old view is fresh enough for naming windows.
 constexpr std::chrono::seconds kRescanAfter{60};
-
-QStringList applicationFolders() {
-    QStringList folders;
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    folders << dataHome;
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty())
-        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    folders << dataDirs.split(u':', Qt::SkipEmptyParts);
-    for (QString& folder : folders)
-        folder += QStringLiteral("/applications");
-    return folders;
-}
-
-QString startupWMClassOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'[')) {
-            inMainGroup = line == QStringLiteral("[Desktop Entry]");
-            continue;
-        }
-        if (inMainGroup && line.startsWith(QStringLiteral("StartupWMClass")) &&
-            line.section(u'=', 0, 0).trimmed() == QStringLiteral("StartupWMClass"))
-            return line.section(u'=', 1).trimmed();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -63,6 +32,21 @@ std::optional<QString> DesktopEntryIndex::idForWindowClass(const QString& instan
     return std::nullopt;
 }
 
+std::optional<QString> DesktopEntryIndex::pathForID(const QString& id) {
+    rescanIfStale();
+    auto pathOf = [this](const QString& wanted) -> std::optional<QString> {
+        for (const Entry& entry : m_entries)
+            if (entry.id == wanted)
+                return entry.path;
+        return std::nullopt;
+    };
+    if (std::optional<QString> path = pathOf(id))
+        return path;
+    if (std::optional<QString> matched = idForWindowClass(id, id))
+        return pathOf(*matched);
+    return std::nullopt;
+}
+
 void DesktopEntryIndex::rescanIfStale() {
     const auto now = std::chrono::steady_clock::now();
     if (m_scanned && now - m_scannedAt < kRescanAfter)
@@ -71,7 +55,8 @@ void DesktopEntryIndex::rescanIfStale() {
     m_scannedAt = now;
     m_entries.clear();
     QSet<QString> seen; // an earlier folder overrides the same id in a later one
-    for (const QString& folder : applicationFolders()) {
+    for (const QString& data : xdgDataDirs::folders()) {
+        const QString folder = data + QStringLiteral("/applications");
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -82,7 +67,8 @@ void DesktopEntryIndex::rescanIfStale() {
             if (seen.contains(id))
                 continue;
             seen.insert(id);
-            m_entries.push_back({id, startupWMClassOf(path)});
+            const std::optional<DesktopEntry> entry = DesktopEntry::read(path, {});
+            m_entries.push_back({id, path, entry ? entry->startupWMClass : QString()});
         }
     }
 }

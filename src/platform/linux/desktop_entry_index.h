@@ -8,17 +8,22 @@
 
 namespace varnet {
 
-// The installed .desktop entries on XDG_DATA_HOME and XDG_DATA_DIRS, for naming the
-// application behind a window by its WM_CLASS.
+// The installed .desktop entries on XDG_DATA_HOME and XDG_DATA_DIRS, by desktop file id (the
+// path below "applications" with "/" written as "-", without ".desktop"); an earlier folder
+// overrides the same id in a later one.
 class DesktopEntryIndex {
 public:
-    // The desktop file id (without ".desktop") of the entry whose StartupWMClass, or else whose
-    // file name, matches the window's class or instance name.
+    // The desktop file id of the entry whose StartupWMClass, or else whose file name, matches
+    // the window's class or instance name.
     std::optional<QString> idForWindowClass(const QString& instance, const QString& className);
+    // The file of the entry for an application identifier: the entry of that id, else the one
+    // a window of that class would be named by.
+    std::optional<QString> pathForID(const QString& id);
 
 private:
     struct Entry {
         QString id;
+        QString path;
         QString startupWMClass;
     };
     void rescanIfStale();
