@@ -89,7 +89,12 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QStrin
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.read(kMaxEntryBytes));
+    return parse(file.read(kMaxEntryBytes), languages);
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& bytes,
+                                                const QStringList& languages) {
+    const QString text = QString::fromUtf8(bytes);
 
     DesktopEntry entry;
     bool inGroup = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,6 +19,8 @@ struct DesktopEntry {
     // [Desktop Entry] group. `languages` are locale keys, most wanted first.
     static std::optional<DesktopEntry> read(const QString& path,
                                             const QStringList& languages = localeKeys());
+    // The same for a file's bytes; nothing without a [Desktop Entry] group.
+    static std::optional<DesktopEntry> parse(const QByteArray& bytes, const QStringList& languages);
     // The locale keys the user's message language matches, most specific first, as .desktop
     // files write them: LANGUAGE's list, then LC_ALL, LC_MESSAGES or LANG, each as
     // "de_DE@euro", "de_DE", "de@euro", "de". Empty for the C and POSIX locales.
