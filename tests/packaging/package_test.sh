@@ -7,7 +7,16 @@ source_dir=$1
 build_dir=$2
 history_maker=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bus_pid=
+cleanup() {
+    # The application a bus call started, then that bus.
+    local lock="$work/activation/data/org.varnet.Varnet/instance.lock"
+    [ -s "$lock" ] && kill "$(cat "$lock")" 2>/dev/null || true
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
+    sleep 0.5
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 step() { echo "== $*"; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -53,4 +62,17 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 listed=$("$root/usr/bin/varnet" list --json)
 [ "$(printf '%s\n' "$listed" | wc -l)" = 3 ] || fail "list: $listed"
 printf '%s\n' "$listed" | head -1 | grep -q '"preview":"copied text number 2' || fail "order: $listed"
+step "bus activation"
+# Installed into a prefix, the bus service starts Varnet for the first call when none runs.
+cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
+export XDG_DATA_HOME="$work/activation/data" XDG_CONFIG_HOME="$work/activation/config"
+export XDG_DATA_DIRS="$work/prefix/share:/usr/share" QT_QPA_PLATFORM=offscreen
+mkdir -p "$work/activation"
+dbus-daemon --session --fork --print-address=1 --print-pid=3 >"$work/bus.address" 3>"$work/bus.pid"
+bus_pid=$(cat "$work/bus.pid")
+export DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
+"$work/prefix/bin/varnet" toggle || fail "toggle did not start Varnet through the bus"
+[ -s "$XDG_DATA_HOME/org.varnet.Varnet/instance.lock" ] || fail "no running Varnet after toggle"
+"$work/prefix/bin/varnet" hide || fail "hide after activation"
+
 echo "package ok: $(basename "$deb")"
