@@ -1,138 +1,22 @@
 #include "support/bench_main.h"
-#include "support/virtual_display.h"
+#include "support/varnet_app.h"
 // Capture on a virtual X display, measured against the real varnet binary: copy-to-committed
 // latency for text and 2 MB images, copies kept from fast bursts, idle CPU and resident memory.
 //
 // This process is the clipboard owner: a copy is the moment it takes the selection, and an
 // item counts as committed when varnet logs "inserted item" (written right after the commit).
 #include <QBuffer>
-#include <QClipboard>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMimeData>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Runs the event loop (serving clipboard requests, reading varnet's log) without busy waiting,
-// which would take a core from the application being measured.
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Xvfb with openbox for the whole run.
-
-// One varnet process with a fresh home; its log lines arrive with their time of arrival.
-class App {
-public:
-    App() {
-        for (const char* folder : {"data", "config", "runtime"})
-            QDir(m_home.path()).mkpath(folder);
-        QFile::setPermissions(m_home.filePath("runtime"), QFileDevice::ReadOwner |
-                                                              QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home.path());
-        env.insert("XDG_DATA_HOME", m_home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", m_home.filePath("runtime"));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("QT_FORCE_STDERR_LOGGING", "1");
-        env.insert("VARNET_INFO", VARNET_INFO_FILE);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setChildProcessModifier(varnet::test::dieWithParent);
-        QObject::connect(&m_process, &QProcess::readyRead, [this] { read(); });
-        m_process.start(VARNET_BINARY, {});
-        waitFor("launch finished", 20000);
-    }
-    ~App() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-
-    // The arrival time of the next line containing the text after index `from`.
-    std::optional<Clock::time_point> waitFor(const QString& text, int timeoutMs,
-                                             size_t* from = nullptr) {
-        QElapsedTimer timer;
-        timer.start();
-        size_t index = from ? *from : 0;
-        while (true) {
-            for (; index < m_lines.size(); ++index)
-                if (m_lines[index].first.contains(text)) {
-                    if (from)
-                        *from = index + 1;
-                    return m_lines[index].second;
-                }
-            if (timer.elapsed() >= timeoutMs)
-                return std::nullopt;
-            spin(2);
-        }
-    }
-    int count(const QString& text) const {
-        return int(std::count_if(m_lines.begin(), m_lines.end(),
-                                 [&](const auto& line) { return line.first.contains(text); }));
-    }
-    size_t lineCount() const { return m_lines.size(); }
-    // User plus system CPU seconds so far.
-    double cpuSeconds() const {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
-        stat.open(QIODevice::ReadOnly);
-        const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
-        // After the command: state is field 3, utime 14 and stime 15 (1-based, whole line).
-        return (fields.value(12).toDouble() + fields.value(13).toDouble()) /
-               double(sysconf(_SC_CLK_TCK));
-    }
-    double residentMiB() const {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-        status.open(QIODevice::ReadOnly);
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        return 0;
-    }
-
-private:
-    void read() {
-        const auto now = Clock::now();
-        m_pending += m_process.readAll();
-        int end;
-        while ((end = m_pending.indexOf('\n')) >= 0) {
-            m_lines.emplace_back(QString::fromUtf8(m_pending.left(end)), now);
-            m_pending.remove(0, end + 1);
-        }
-    }
-
-    QTemporaryDir m_home;
-    QProcess m_process;
-    QByteArray m_pending;
-    std::vector<std::pair<QString, Clock::time_point>> m_lines;
-};
-
-void own(const QString& target, const QByteArray& bytes) {
-    auto* mime = new QMimeData;
-    mime->setData(target, bytes);
-    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-}
+using namespace varnet::bench;
+using App = VarnetApp;
 
 // A 1920×1080 PNG of about 2 MB: a smooth picture with a band of noise; seed makes it distinct.
 QByteArray screenshotPng(int seed) {

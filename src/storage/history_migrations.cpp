@@ -39,12 +39,12 @@ void createHistory(DatabaseConnection& db) {
 
 // Keeps listing, search and the totals quick in long histories. The full-text rows are rebuilt
 // with their item's id as rowid (so that a match is checked against an item directly) and with
-// the one- and two-character prefixes of every token indexed (so that a short query reads one
+// the one- to three-character prefixes of every token indexed (so that a short query reads one
 // list instead of merging thousands); pinned items get an index of their own; triggers keep the
 // number of items and their byte total in one row.
 void speedUpLongHistories(DatabaseConnection& db) {
     db.execute(QStringLiteral("CREATE VIRTUAL TABLE \"itemSearchByItem\" USING fts5(previewText, "
-                              "ocrText, itemId UNINDEXED, tokenize='unicode61', prefix='1 2')"));
+                              "ocrText, itemId UNINDEXED, tokenize='unicode61', prefix='1 2 3')"));
     // Rows of items that no longer exist go; of two rows for one item the later one stays.
     db.execute(QStringLiteral("INSERT INTO itemSearchByItem (rowid, previewText, ocrText, itemId)\n"
                               "SELECT itemId, previewText, ocrText, itemId FROM itemSearch\n"

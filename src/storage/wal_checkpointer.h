@@ -20,7 +20,7 @@ namespace varnet {
 class WalCheckpointer {
 public:
     static constexpr int kPassivePages = 1000;
-    static constexpr int kRestartPages = 4000;
+    static constexpr int kRestartPages = 2000;
     static constexpr std::chrono::milliseconds kIdle{1000};
 
     explicit WalCheckpointer(const QString& path);

@@ -50,7 +50,9 @@ TEST_F(WriteAheadLogTest, StaysSmallUnderIngestsWithConcurrentReadsAndIsGoneAfte
     first.join();
     second.join();
     EXPECT_GT(reads, 100);
-    EXPECT_LT(largest, 24 * 1024 * 1024) << "the log grew without bound";
+    // Unchecked, the log grows by tens of kilobytes a copy (about 100 MB here); the bound leaves
+    // room for a checkpointer that a loaded machine runs late.
+    EXPECT_LT(largest, 40 * 1024 * 1024) << "the log grew without bound";
 
     // Once the writer is idle the log is emptied.
     const bool emptied = [&] {

@@ -1,0 +1,1 @@
+varnet_benchmark(app_scale_bench DEPS varnet_bench_fixture varnet_bench_app)

@@ -1,0 +1,1 @@
+varnet_benchmark(history_scale_bench DEPS varnet_bench_fixture)
