@@ -18,7 +18,13 @@ constexpr qsizetype kPreviewLength = 72;
 QString preview(const HistoryItem& item) {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     if (item.previewText && !item.previewText->trimmed().isEmpty()) {
-        const QString line = item.previewText->simplified().replace(space, QStringLiteral(" "));
+        QString line = item.previewText->simplified().replace(space, QStringLiteral(" "));
+        // Copied text may carry terminal escape sequences; shown raw they would drive the
+        // terminal that lists them.
+        for (QChar& c : line) {
+            if (c.category() == QChar::Other_Control)
+                c = QChar::ReplacementCharacter;
+        }
         const QString cut = graphemeText::prefix(line, kPreviewLength);
         return cut.size() < line.size() ? cut + QStringLiteral("…") : cut;
     }

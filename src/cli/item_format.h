@@ -13,7 +13,8 @@ namespace varnet::itemFormat {
 QByteArray terminalLine(const HistoryItem& item, const QDateTime& now);
 // One compact JSON object and a line break.
 QByteArray jsonLine(const HistoryItem& item);
-// The one-line preview: the text with every run of white space as one space, cut short.
+// The one-line preview: the text with every run of white space as one space and control
+// characters (terminal escapes) as U+FFFD, cut short.
 QString preview(const HistoryItem& item);
 
 } // namespace varnet::itemFormat

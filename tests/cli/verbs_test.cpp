@@ -94,6 +94,17 @@ TEST_F(VerbsTest, ListAndSearchReadTheHistoryInPanelOrderWithoutTheApplication) 
     EXPECT_TRUE(varnet({"search", "cherry", "tart"}).out.contains("cherry tart"));
 }
 
+TEST_F(VerbsTest, TerminalEscapesInCopiedTextDoNotReachTheTerminal) {
+    const QString hostile = QStringLiteral("\x1b]0;owned\x07title \x1b[31mred\x1b[0m");
+    prepareHistory({text(hostile)});
+    const Result terminal = varnet({"list"});
+    EXPECT_FALSE(terminal.out.contains('\x1b'));
+    EXPECT_FALSE(terminal.out.contains('\x07'));
+    EXPECT_TRUE(terminal.out.contains("title")) << terminal.out.toStdString();
+    // Programs get the text as it was, escaped by JSON.
+    EXPECT_EQ(listed()[0].value("preview").toString(), hostile);
+}
+
 TEST_F(VerbsTest, QueriesWithSearchSyntaxAreOnlyText) {
     prepareHistory({text("say \"hello\" NEAR me - or * not"), text("plain")});
     for (const QString query : {"\"", "hello\"", "*", "NEAR(", "NEAR", "-", "-plain", "a OR", "(",
