@@ -18,6 +18,7 @@
 #include "platform/x11/x11_hot_keys.h"
 #include "platform/x11/x11_input_idle.h"
 #include "platform/x11/x11_input_trust.h"
+#include "platform/x11/x11_panel_windows.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_synthetic_keys.h"
 #include "platform/x11/x11_workspace.h"
@@ -30,6 +31,7 @@
 #include "storage/legacy_migration.h"
 #include "ui/future_callbacks.h"
 #include "ui/history_feed.h"
+#include "ui/history_panel_controller.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,14 +116,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 17. Paste-back through the desktop's input services.
     pasteService = std::make_unique<PasteService>(
         PasteService::Environment::live(*workspace, *syntheticKeys, *inputTrust));
-    // A picked item goes back into the application that was in front (until the panel
-    // controller remembers it).
-    feed->onActivate = [self = QPointer<AppDelegate>(this)](const HistoryItem& item) {
-        if (self && self->pasteService)
-            self->pasteService->paste(self->pasteTarget, item.kind);
-    };
     // 18. The onboarding controller.
-    // 19. The panel controller.
+    // 19. The panel controller, built once; it pastes picks into the application in front.
+    panel = std::make_unique<HistoryPanelController>(*feed, monitor.get(), *pasteService,
+                                                     *settings, *workspace, *panelWindows);
     // 20. The OCR indexer with Tesseract, loaded only while it drains; each indexed image
     // refreshes the feed so that its title and text show.
     ocrIndexer =
@@ -172,6 +170,7 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
         syntheticKeys = std::make_unique<X11SyntheticKeys>(x11);
         inputTrust = std::make_unique<X11InputTrust>(x11);
         hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<X11HotKeys>(x11));
+        panelWindows = std::make_unique<X11PanelWindows>(x11);
         return;
     }
     // Without an X display nothing can be grabbed or pressed.
@@ -179,6 +178,7 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
     syntheticKeys = std::make_unique<HeadlessSyntheticKeys>();
     inputTrust = std::make_unique<HeadlessInputTrust>();
     hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<HeadlessHotKeys>());
+    panelWindows = std::make_unique<HeadlessPanelWindows>();
 }
 
 void AppDelegate::createCaptureServices(const std::shared_ptr<X11Connection>& x11) {
@@ -266,13 +266,22 @@ std::function<void()> AppDelegate::panelToggle() {
 }
 
 void AppDelegate::togglePanel() {
-    // The panel remembers where a pick goes and refreshes the permission state as it opens.
-    if (workspace)
-        pasteTarget = workspace->frontmostApplication();
-    if (pasteService)
-        pasteService->refreshTrust();
-    qCInfo(log::app, "panel toggled from %s",
-           qUtf8Printable(pasteTarget ? pasteTarget->bundleID : QStringLiteral("nothing")));
+    if (!panel)
+        return;
+    if (panel->isVisible())
+        panel->hide();
+    else
+        panel->show();
+}
+
+void AppDelegate::showPanel() {
+    if (panel && !panel->isVisible())
+        panel->show();
+}
+
+void AppDelegate::hidePanel() {
+    if (panel)
+        panel->hide();
 }
 
 void AppDelegate::showPanel() {

@@ -22,7 +22,9 @@ class Settings;
 class SyntheticKeys;
 class HistoryStore;
 class OCRIndexer;
+class PanelWindows;
 class HistoryFeed;
+class HistoryPanelController;
 class InputIdle;
 class Pasteboard;
 class PasteboardMonitor;
@@ -44,7 +46,8 @@ public:
     // The shortcut recorder's apply: puts the new shortcut in force and stores it; when the
     // desktop refuses it, the stored one is registered again and the answer is false.
     bool apply(const Shortcut& shortcut);
-    // What the global shortcut and the menu's "Show Clipboard History" do.
+    // What the global shortcut and the menu's "Show Clipboard History" do: hides the panel
+    // when it shows, otherwise opens it.
     void togglePanel();
     void showPanel();
     void hidePanel();
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<SyntheticKeys> syntheticKeys;
     std::unique_ptr<InputTrust> inputTrust;
     std::unique_ptr<HotKeyCenter> hotKeys;
+    std::unique_ptr<PanelWindows> panelWindows;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<PasteService> pasteService;
     // The clipboard and what the monitor asks of the desktop; declared before their users.
@@ -93,8 +97,8 @@ private:
     // Recognises the text of image items; declared after the store and the feed it uses.
     std::unique_ptr<OCRIndexer> ocrIndexer;
     std::unique_ptr<PasteboardMonitor> monitor;
-    // The application that was in front when the panel was asked for: where a pick is pasted.
-    std::optional<RunningApplication> pasteTarget;
+    // The history panel; declared after every service it uses.
+    std::unique_ptr<HistoryPanelController> panel;
     // The registration id of the global shortcut now in force.
     std::optional<uint32_t> hotKeyID;
     // The session-bus interface; after the services it calls.

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_desktop.h"
 
+#include <QWindow>
+
 namespace varnet {
 
 int HeadlessHotKeys::grab(uint32_t id, uint32_t keyCode, uint32_t modifiers) {
@@ -14,6 +16,10 @@ void HeadlessHotKeys::press(uint32_t keyCode, uint32_t modifiers) {
     for (const auto& [id, combo] : m_grabs)
         if (combo == std::make_pair(keyCode, modifiers) && onPressed)
             onPressed(id);
+}
+
+void HeadlessPanelWindows::activateAsPager(QWindow& window) {
+    window.requestActivate();
 }
 
 } // namespace varnet

@@ -2,6 +2,7 @@
 
 #include "platform/input_idle.h"
 #include "platform/input_trust.h"
+#include "platform/panel_windows.h"
 #include "platform/synthetic_keys.h"
 #include "platform/system_hot_keys.h"
 #include "platform/workspace.h"
@@ -65,6 +66,14 @@ public:
     }
     bool trusted = false;
     int prompts = 0;
+};
+
+// Panels without a window manager to ask: focus through Qt alone, never translucent.
+class HeadlessPanelWindows : public PanelWindows {
+public:
+    bool compositing() const override { return false; }
+    void keepOutOfTaskbar(QWindow&) override {}
+    void activateAsPager(QWindow& window) override;
 };
 
 } // namespace varnet

@@ -1,0 +1,20 @@
+#pragma once
+
+class QWindow;
+
+namespace varnet {
+
+// What the floating panel asks of the window manager beyond Qt's own window flags.
+class PanelWindows {
+public:
+    virtual ~PanelWindows() = default;
+    // Whether a compositing manager runs, so translucent windows and their shadows show.
+    virtual bool compositing() const = 0;
+    // Keeps a mapped window out of the taskbar, the pager and the window switcher.
+    virtual void keepOutOfTaskbar(QWindow& window) = 0;
+    // Asks for the keyboard focus the way a pager does, for window managers that refuse an
+    // application's own request.
+    virtual void activateAsPager(QWindow& window) = 0;
+};
+
+} // namespace varnet

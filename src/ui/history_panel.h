@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QQuickView>
+#include <functional>
+
+namespace varnet {
+
+class PanelWindows;
+
+// The floating history window: frameless, above other windows, out of the taskbar, pager and
+// switcher. It takes the keyboard focus when shown and goes away as soon as it loses it.
+class HistoryPanel : public QQuickView {
+    Q_OBJECT
+public:
+    // translucent: a compositing manager draws the window's transparent margin and shadows.
+    HistoryPanel(QQmlEngine& engine, PanelWindows& windows, bool translucent);
+
+    bool translucent() const { return m_translucent; }
+    // Shows the panel at frame and asks for the keyboard focus.
+    void present(const QRect& frame);
+    // Hides the panel (also when hidden) and then reports it through onOrderOut.
+    void orderOut();
+    // While set, losing the focus does not close the panel (its own context menu is open).
+    void setKeepsOpen(bool keepsOpen) { m_keepsOpen = keepsOpen; }
+
+    std::function<void()> onOrderOut;
+
+private:
+    void activeStateChanged();
+
+    PanelWindows& m_windows;
+    bool m_translucent;
+    bool m_wasActive = false;
+    bool m_keepsOpen = false;
+};
+
+} // namespace varnet

@@ -1,0 +1,110 @@
+#include "ui/history_panel_controller.h"
+
+#include "core/logging.h"
+#include "paste/paste_service.h"
+#include "platform/panel_windows.h"
+#include "ui/history_browser.h"
+#include "ui/history_feed.h"
+#include "ui/history_panel.h"
+#include "ui/lookup_image_provider.h"
+#include "ui/panel_geometry.h"
+#include "ui/panel_theme.h"
+#include "ui/preview_presenter.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace varnet {
+
+HistoryPanelController::HistoryPanelController(HistoryFeed& feed, PasteboardMonitor* monitor,
+                                               PasteService& pasteService, Settings& settings,
+                                               Workspace& workspace, PanelWindows& windows,
+                                               QObject* parent)
+    : QObject(parent), m_feed(feed), m_pasteService(pasteService), m_workspace(workspace) {
+    m_theme = std::make_unique<PanelTheme>();
+    m_preview = std::make_unique<PreviewPresenter>(&m_engine);
+    m_preview->viewProperties.insert(QStringLiteral("theme"), QVariant::fromValue(m_theme.get()));
+    m_browser = std::make_unique<HistoryBrowser>(feed, monitor, pasteService, settings, *m_preview);
+    m_engine.addImageProvider(
+        QStringLiteral("thumbnail"),
+        new LookupImageProvider([f = QPointer<HistoryFeed>(&feed)](const QString& key) {
+            return f ? f->thumbnail(key).value_or(QImage()) : QImage();
+        }));
+
+    m_panel = std::make_unique<HistoryPanel>(m_engine, windows, windows.compositing());
+    m_preview->setAnchor(m_panel.get());
+    // Whenever the panel goes, the preview goes with it.
+    m_panel->onOrderOut = [p = QPointer<PreviewPresenter>(m_preview.get())] {
+        if (p)
+            p->hide();
+    };
+    m_browser->onDismiss = [p = QPointer<HistoryPanel>(m_panel.get())] {
+        if (p)
+            p->orderOut();
+    };
+    m_browser->onMenuOpen = [p = QPointer<HistoryPanel>(m_panel.get())](bool open) {
+        if (!p)
+            return;
+        p->setKeepsOpen(open);
+        if (!open && p->isVisible())
+            p->requestActivate();
+    };
+    m_panel->setInitialProperties({
+        {QStringLiteral("browser"), QVariant::fromValue(m_browser.get())},
+        {QStringLiteral("theme"), QVariant::fromValue(m_theme.get())},
+        {QStringLiteral("translucent"), m_panel->translucent()},
+    });
+    m_panel->setSource(QUrl(QStringLiteral("qrc:/qml/HistoryPanelView.qml")));
+    for (const QQmlError& error : m_panel->errors())
+        qCCritical(log::panel, "panel view: %s", qUtf8Printable(error.toString()));
+
+    feed.onActivate = [self = QPointer<HistoryPanelController>(this)](const HistoryItem& item) {
+        if (!self)
+            return;
+        const std::optional<RunningApplication> target = self->m_targetApp;
+        self->hide();
+        self->m_pasteService.paste(target, item.kind);
+    };
+}
+
+HistoryPanelController::~HistoryPanelController() {
+    m_feed.onActivate = nullptr;
+}
+
+bool HistoryPanelController::isVisible() const {
+    return m_panel->isVisible();
+}
+
+void HistoryPanelController::show() {
+    qCInfo(log::panel, "show(): wasVisible=%d items=%lld", int(m_panel->isVisible()),
+           static_cast<long long>(m_feed.items().size()));
+    // The panel never makes this application the active one, so this is where the user was.
+    m_targetApp = m_workspace.frontmostApplication();
+    m_pasteService.refreshTrust();
+    m_feed.setQuery(QString());
+    if (m_feed.selectionIndex() != 0)
+        m_feed.setSelectionIndex(0);
+    m_feed.setRevision(m_feed.revision() + 1);
+    m_feed.refresh();
+    position();
+}
+
+void HistoryPanelController::hide() {
+    qCInfo(log::panel, "hide()");
+    m_panel->orderOut();
+}
+
+void HistoryPanelController::position() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect frame = m_panel->geometry();
+    if (screen) {
+        m_panel->setScreen(screen);
+        frame = panelGeometry::frame(screen->availableGeometry(), m_panel->size());
+    }
+    m_panel->present(frame);
+}
+
+} // namespace varnet

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/workspace.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <memory>
+#include <optional>
+
+namespace varnet {
+
+class HistoryBrowser;
+class HistoryFeed;
+class HistoryPanel;
+class PanelTheme;
+class PanelWindows;
+class PasteService;
+class PasteboardMonitor;
+class PreviewPresenter;
+class Settings;
+
+// Builds the history panel once and opens it on the screen under the pointer, remembering the
+// application in front; when an item is picked it closes the panel and pastes into that
+// application.
+class HistoryPanelController : public QObject {
+    Q_OBJECT
+public:
+    HistoryPanelController(HistoryFeed& feed, PasteboardMonitor* monitor,
+                           PasteService& pasteService, Settings& settings, Workspace& workspace,
+                           PanelWindows& windows, QObject* parent = nullptr);
+    ~HistoryPanelController() override;
+
+    void show();
+    void hide();
+    bool isVisible() const;
+
+    HistoryPanel& panel() const { return *m_panel; }
+    HistoryBrowser& browser() const { return *m_browser; }
+    PreviewPresenter& preview() const { return *m_preview; }
+    PanelTheme& theme() const { return *m_theme; }
+    QQmlEngine& engine() { return m_engine; }
+    const std::optional<RunningApplication>& targetApp() const { return m_targetApp; }
+
+private:
+    void position();
+
+    HistoryFeed& m_feed;
+    PasteService& m_pasteService;
+    Workspace& m_workspace;
+    QQmlEngine m_engine;
+    std::unique_ptr<PanelTheme> m_theme;
+    std::unique_ptr<PreviewPresenter> m_preview;
+    std::unique_ptr<HistoryBrowser> m_browser;
+    std::unique_ptr<HistoryPanel> m_panel;
+    std::optional<RunningApplication> m_targetApp;
+};
+
+} // namespace varnet

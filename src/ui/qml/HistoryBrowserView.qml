@@ -1,0 +1,292 @@
+import QtQuick
+import QtQuick.Controls
+
+// The panel's content: the search bar, the results as a list or a grid, and the key hints.
+// Every rule lives in the browser model; this view binds to it and forwards the keys.
+Rectangle {
+    id: view
+    required property var browser
+    required property var theme
+    property bool rounded: true
+
+    radius: rounded ? 16 : 0
+    color: theme.alpha(theme.window, rounded ? 0.97 : 1)
+    border.width: 1
+    border.color: theme.alpha(theme.text, 0.1)
+
+    function focusSearch() { searchField.forceActiveFocus() }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: view.border.width
+
+        // Search bar.
+        Item {
+            id: searchBar
+            width: parent.width
+            height: 50
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 18
+                anchors.rightMargin: 18
+                spacing: 10
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "search"
+                    tint: view.theme.secondaryText
+                    size: 16
+                }
+                TextInput {
+                    id: searchField
+                    objectName: "searchField"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 16 - 26 - (clearButton.visible ? 18 + 10 : 0) - 3 * 10
+                    focus: true
+                    clip: true
+                    text: view.browser.query
+                    onTextEdited: view.browser.query = text
+                    font.family: view.theme.fontFamily
+                    font.pixelSize: 17
+                    color: view.theme.text
+                    selectionColor: view.theme.accent
+                    selectedTextColor: "#ffffff"
+                    Keys.onPressed: (event) => {
+                        event.accepted = view.browser.handleKey(event.key, event.modifiers,
+                                                                event.text, event.isAutoRepeat)
+                    }
+                    onAccepted: view.browser.submit()
+                    Text {
+                        anchors.fill: parent
+                        verticalAlignment: Text.AlignVCenter
+                        visible: searchField.text.length === 0
+                        text: view.browser.placeholder
+                        font: searchField.font
+                        color: view.theme.tertiaryText
+                    }
+                }
+                Item {
+                    id: clearButton
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    visible: view.browser.query.length > 0
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: "clear"
+                        tint: view.theme.secondaryText
+                        size: 16
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: view.browser.clearQuery()
+                    }
+                }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 26
+                    height: 26
+                    radius: 7
+                    color: view.theme.alpha(view.theme.text, modeArea.containsMouse ? 0.1 : 0.06)
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: view.browser.gridMode ? "grid" : "list"
+                        tint: view.theme.secondaryText
+                        size: 15
+                    }
+                    MouseArea {
+                        id: modeArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: view.browser.toggleMode()
+                    }
+                    ToolTip.visible: modeArea.containsMouse
+                    ToolTip.delay: 600
+                    ToolTip.text: view.browser.modeTooltip
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 0.5
+            color: view.theme.separator
+        }
+
+        // Results.
+        Item {
+            id: results
+            width: parent.width
+            height: parent.height - searchBar.height - footer.height - 1
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 6
+                visible: view.browser.items.count === 0
+                Symbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: view.browser.emptySymbol
+                    tint: view.theme.tertiaryText
+                    size: 28
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: view.browser.emptyText
+                    font.family: view.theme.fontFamily
+                    font.pixelSize: 13
+                    color: view.theme.secondaryText
+                }
+            }
+
+            Loader {
+                id: resultsLoader
+                anchors.fill: parent
+                visible: view.browser.items.count > 0
+                sourceComponent: view.browser.gridMode ? gridComponent : listComponent
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 0.5
+            color: view.theme.separator
+        }
+
+        // Footer.
+        Item {
+            id: footer
+            width: parent.width
+            height: 32
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                Repeater {
+                    model: view.browser.hints
+                    KeyHint {
+                        required property var modelData
+                        theme: view.theme
+                        keyText: modelData.key
+                        label: modelData.label
+                    }
+                }
+            }
+            Text {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: view.browser.countText
+                font.family: view.theme.fontFamily
+                font.pixelSize: 10
+                color: view.theme.tertiaryText
+            }
+        }
+    }
+
+    // Keeps the selection in view: centred, briefly animated.
+    component Scroller: NumberAnimation {
+        property: "contentY"
+        duration: 120
+        easing.type: Easing.OutQuad
+    }
+
+    Component {
+        id: listComponent
+        ListView {
+            id: list
+            clip: true
+            spacing: 2
+            topMargin: 8
+            bottomMargin: 8
+            leftMargin: 8
+            rightMargin: 8
+            boundsBehavior: Flickable.StopAtBounds
+            model: view.browser.items
+            reuseItems: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: HistoryRowView {
+                width: list.width - 16
+                browser: view.browser
+                theme: view.theme
+            }
+            Scroller { id: listScroll; target: list }
+            function follow() {
+                const index = view.browser.selectionIndex
+                if (index < 0 || index >= count)
+                    return
+                const from = contentY
+                positionViewAtIndex(index, ListView.Center)
+                const to = contentY
+                if (from === to)
+                    return
+                contentY = from
+                listScroll.to = to
+                listScroll.restart()
+            }
+            Connections {
+                target: view.browser
+                function onSelectionIndexChanged() { list.follow() }
+                function onRevisionChanged() { listScroll.stop(); list.positionViewAtBeginning() }
+                function onFirstHashChanged() {
+                    if (view.browser.selectionIndex === 0) {
+                        listScroll.stop()
+                        list.positionViewAtBeginning()
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: gridComponent
+        GridView {
+            id: grid
+            readonly property int columns: Math.max(1, Math.floor((width - 24 + 8) / 148))
+            clip: true
+            topMargin: 12
+            bottomMargin: 12
+            leftMargin: 12
+            rightMargin: 4
+            boundsBehavior: Flickable.StopAtBounds
+            cellWidth: Math.floor((width - 24 + 8) / columns)
+            cellHeight: 142 + 6
+            model: view.browser.items
+            reuseItems: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            onWidthChanged: view.browser.setGridWidth(width)
+            Component.onCompleted: view.browser.setGridWidth(width)
+            delegate: HistoryGridCell {
+                width: grid.cellWidth - 8
+                height: 142
+                browser: view.browser
+                theme: view.theme
+            }
+            Scroller { id: gridScroll; target: grid }
+            function follow() {
+                const index = view.browser.selectionIndex
+                if (index < 0 || index >= count)
+                    return
+                const from = contentY
+                positionViewAtIndex(index, GridView.Center)
+                const to = contentY
+                if (from === to)
+                    return
+                contentY = from
+                gridScroll.to = to
+                gridScroll.restart()
+            }
+            Connections {
+                target: view.browser
+                function onSelectionIndexChanged() { grid.follow() }
+                function onRevisionChanged() { gridScroll.stop(); grid.positionViewAtBeginning() }
+                function onFirstHashChanged() {
+                    if (view.browser.selectionIndex === 0) {
+                        gridScroll.stop()
+                        grid.positionViewAtBeginning()
+                    }
+                }
+            }
+        }
+    }
+}

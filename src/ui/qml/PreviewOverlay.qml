@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+
+// The preview window's content: the image scaled to fit, or the full text, with a caption.
+// A click anywhere hides it.
+Item {
+    id: root
+    required property var preview
+    required property var theme
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.preview.showing
+        radius: 12
+        color: root.theme.alpha(root.theme.window, 0.97)
+        border.width: 0.5
+        border.color: root.theme.separator
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 10
+
+            Item {
+                id: content
+                width: parent.width
+                height: parent.height - 10 - 14
+
+                Image {
+                    anchors.fill: parent
+                    visible: root.preview.isImage && root.preview.imageSource.length > 0
+                    source: root.preview.imageSource
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                    mipmap: true
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: root.preview.isImage && root.preview.imageSource.length === 0
+                    running: visible
+                }
+                Flickable {
+                    id: scroller
+                    anchors.fill: parent
+                    visible: !root.preview.isImage
+                    clip: true
+                    interactive: root.preview.textScrolls
+                    contentWidth: width
+                    contentHeight: body.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {
+                        policy: root.preview.textScrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    }
+                    Text {
+                        id: body
+                        width: scroller.width
+                        padding: 12
+                        text: root.preview.body
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        font.family: root.theme.monospaceFamily
+                        font.pixelSize: 13
+                        color: root.theme.text
+                    }
+                }
+            }
+            Text {
+                width: parent.width
+                height: 14
+                horizontalAlignment: Text.AlignHCenter
+                text: root.preview.caption
+                font.family: root.theme.fontFamily
+                font.pixelSize: 11
+                color: root.theme.secondaryText
+            }
+        }
+    }
+
+    TapHandler {
+        onTapped: root.preview.hide()
+    }
+}
