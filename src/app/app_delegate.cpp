@@ -118,8 +118,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         PasteService::Environment::live(*workspace, *syntheticKeys, *inputTrust));
     // 18. The onboarding controller.
     // 19. The panel controller, built once; it pastes picks into the application in front.
-    panel = std::make_unique<HistoryPanelController>(*feed, monitor.get(), *pasteService,
-                                                     *settings, *workspace, *panelWindows);
+    panel = std::make_unique<HistoryPanelController>(*feed, monitor.get(), *pasteService, *settings,
+                                                     *workspace, *panelWindows);
     // 20. The OCR indexer with Tesseract, loaded only while it drains; each indexed image
     // refreshes the feed so that its title and text show.
     ocrIndexer =
@@ -268,6 +268,7 @@ std::function<void()> AppDelegate::panelToggle() {
 void AppDelegate::togglePanel() {
     if (!panel)
         return;
+    qCInfo(log::app, "panel toggled");
     if (panel->isVisible())
         panel->hide();
     else

@@ -86,7 +86,8 @@ bool holds(When when, const BrowserKeyState& state) {
 
 BrowserCommand command(const BrowserKeyPress& press, const BrowserKeyState& state) {
     for (const Binding& binding : kBindings) {
-        if (!keyMatches(binding, press, state) || !modifiersMatch(binding.modifiers, press.modifiers))
+        if (!keyMatches(binding, press, state) ||
+            !modifiersMatch(binding.modifiers, press.modifiers))
             continue;
         if (press.autoRepeat && !binding.repeats)
             return BrowserCommand::passOn;

@@ -92,9 +92,8 @@ QString HistoryBrowser::emptyText() const {
 QVariantList HistoryBrowser::hints() const {
     const std::optional<HistoryItem> selected = m_feed.selectedItem();
     const bool pinned = selected && selected->pinnedAt;
-    const QKeySequence previewKeys = m_feed.query().isEmpty()
-                                         ? QKeySequence(Qt::Key_Space)
-                                         : QKeySequence(Qt::CTRL | Qt::Key_Y);
+    const QKeySequence previewKeys =
+        m_feed.query().isEmpty() ? QKeySequence(Qt::Key_Space) : QKeySequence(Qt::CTRL | Qt::Key_Y);
     return {
         hint(QKeySequence(Qt::Key_Return), m_pasteService.isTrusted() ? tr("Paste") : tr("Copy")),
         hint(QKeySequence(Qt::SHIFT | Qt::Key_Return),
@@ -108,7 +107,8 @@ QVariantList HistoryBrowser::hints() const {
 
 QString HistoryBrowser::countText() const {
     const int count = m_items->count();
-    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
 }
 
 QString HistoryBrowser::placeholder() const {
@@ -215,9 +215,8 @@ void HistoryBrowser::activateSelection(std::optional<PasteMode> mode) {
     const std::optional<HistoryItem> selected = m_feed.selectedItem();
     if (!selected)
         return;
-    const PasteMode chosen = mode.value_or(m_settings.pastesPlainText()
-                                               ? PasteMode::plainText
-                                               : PasteMode::preserveFormatting);
+    const PasteMode chosen = mode.value_or(
+        m_settings.pastesPlainText() ? PasteMode::plainText : PasteMode::preserveFormatting);
     m_feed.activate(*selected, m_monitor.data(), chosen);
 }
 

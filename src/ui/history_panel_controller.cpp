@@ -34,10 +34,15 @@ HistoryPanelController::HistoryPanelController(HistoryFeed& feed, PasteboardMoni
 
     m_panel = std::make_unique<HistoryPanel>(m_engine, windows, windows.compositing());
     m_preview->setAnchor(m_panel.get());
-    // Whenever the panel goes, the preview goes with it.
-    m_panel->onOrderOut = [p = QPointer<PreviewPresenter>(m_preview.get())] {
-        if (p)
-            p->hide();
+    // Whenever the panel goes, the preview goes with it, and the feed is no longer watched.
+    m_panel->onOrderOut = [self = QPointer<HistoryPanelController>(this)] {
+        if (!self)
+            return;
+        self->m_preview->hide();
+        if (self->m_observing) {
+            self->m_observing = false;
+            self->m_feed.endObserving();
+        }
     };
     m_browser->onDismiss = [p = QPointer<HistoryPanel>(m_panel.get())] {
         if (p)
@@ -70,6 +75,9 @@ HistoryPanelController::HistoryPanelController(HistoryFeed& feed, PasteboardMoni
 
 HistoryPanelController::~HistoryPanelController() {
     m_feed.onActivate = nullptr;
+    m_panel->onOrderOut = nullptr;
+    if (m_observing)
+        m_feed.endObserving();
 }
 
 bool HistoryPanelController::isVisible() const {
@@ -86,8 +94,12 @@ void HistoryPanelController::show() {
     if (m_feed.selectionIndex() != 0)
         m_feed.setSelectionIndex(0);
     m_feed.setRevision(m_feed.revision() + 1);
+    if (!m_observing) {
+        m_observing = true;
+        m_feed.beginObserving();
+    }
     m_feed.refresh();
-    position();
+    presentOnPointerScreen();
 }
 
 void HistoryPanelController::hide() {
@@ -95,7 +107,7 @@ void HistoryPanelController::hide() {
     m_panel->orderOut();
 }
 
-void HistoryPanelController::position() {
+void HistoryPanelController::presentOnPointerScreen() {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();

@@ -43,7 +43,8 @@ public:
     const std::optional<RunningApplication>& targetApp() const { return m_targetApp; }
 
 private:
-    void position();
+    // Centred on the screen under the pointer (else the primary screen), raised a little.
+    void presentOnPointerScreen();
 
     HistoryFeed& m_feed;
     PasteService& m_pasteService;
@@ -54,6 +55,8 @@ private:
     std::unique_ptr<HistoryBrowser> m_browser;
     std::unique_ptr<HistoryPanel> m_panel;
     std::optional<RunningApplication> m_targetApp;
+    // Between show and the panel going away, the feed is observed once.
+    bool m_observing = false;
 };
 
 } // namespace varnet

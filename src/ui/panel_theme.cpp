@@ -27,7 +27,8 @@ QPalette builtIn(bool dark) {
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Base, dark ? QColor(0x1e, 0x1e, 0x20) : QColor(Qt::white));
-    palette.setColor(QPalette::Highlight, dark ? QColor(0x3d, 0x8b, 0xf2) : QColor(0x1a, 0x73, 0xe8));
+    palette.setColor(QPalette::Highlight,
+                     dark ? QColor(0x3d, 0x8b, 0xf2) : QColor(0x1a, 0x73, 0xe8));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
 }

@@ -95,7 +95,8 @@ QSize PreviewPresenter::windowSize(const HistoryItem& item, const std::optional<
         const TextCaps caps = textCaps(available);
         const QSizeF measured = measure(text.value_or(item.primaryType), caps.width - kTextPadding);
         contentW = std::min(std::ceil(measured.width()) + 12 + kTextPadding, caps.width);
-        contentH = std::min(std::ceil(measured.height()) + lineHeight() + kTextPadding, caps.height);
+        contentH =
+            std::min(std::ceil(measured.height()) + lineHeight() + kTextPadding, caps.height);
     }
     return {std::max(int(std::ceil(contentW + kHorizontalPadding)), 320),
             std::max(int(std::ceil(contentH + kVerticalPadding)), smallestHeight)};

@@ -22,11 +22,10 @@ PasteService::Environment environment(Workspace& workspace, SyntheticKeys& keys,
 PanelTest::PanelTest()
     : blobs(home.dataHome() + "/blobs"), store(home.dataHome() + "/history.sqlite", blobs),
       feed(store, blobs, pasteboard),
-      settings(std::make_unique<QSettings>(home.configHome() + "/settings.ini",
-                                           QSettings::IniFormat),
-               CaptureFilter::defaultFilter().excludedBundleIDs),
-      pasteService(environment(workspace, keys, trust)),
-      windows(X11Connection::fromApplication()) {
+      settings(
+          std::make_unique<QSettings>(home.configHome() + "/settings.ini", QSettings::IniFormat),
+          CaptureFilter::defaultFilter().excludedBundleIDs),
+      pasteService(environment(workspace, keys, trust)), windows(X11Connection::fromApplication()) {
     trust.trusted = true;
     workspace.frontmost = RunningApplication{QStringLiteral("org.example.Editor"), 42, 4242};
     controller = std::make_unique<HistoryPanelController>(feed, nullptr, pasteService, settings,
@@ -66,7 +65,8 @@ void PanelTest::press(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void PanelTest::type(const QString& text) {
-    QTest::keyClicks(&panel(), text);
+    for (const QChar c : text)
+        QTest::keyClick(&panel(), c.toLatin1());
 }
 
 } // namespace varnet::test

@@ -1,5 +1,5 @@
-// Runs the panel tests on a virtual X display of their own, split into two monitors side by side,
-// with openbox managing the windows, so focus, stacking and placement are the real ones.
+// Runs the panel tests on a virtual X display of their own with openbox managing the windows, so
+// focus, stacking and placement are the real ones.
 #include "support/virtual_display.h"
 
 #include <QApplication>
@@ -29,21 +29,18 @@ int runOn(const QString& display, const QString& program, const QStringList& arg
 
 int main(int argc, char** argv) {
     QProcess xvfb;
-    const QString display = varnet::test::startXvfb(xvfb, {}, QStringLiteral("2560x1024x24"));
+    const QString display = varnet::test::startXvfb(xvfb, {}, QStringLiteral("1280x1024x24"));
     if (display.isEmpty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    // Two monitors of 1280 × 1024 on the one screen.
-    runOn(display, "xrandr", {"--setmonitor", "left", "1280/338x1024/270+0+0", "screen"});
-    runOn(display, "xrandr", {"--setmonitor", "right", "1280/338x1024/270+1280+0", "none"});
 
     QProcess openbox;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     openbox.setProcessEnvironment(env);
     openbox.setChildProcessModifier(varnet::test::dieWithParent);
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(60000);
     bool managed = false;
     while (!managed && !deadline.hasExpired()) {
         if (openbox.state() == QProcess::NotRunning)

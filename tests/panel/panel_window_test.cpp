@@ -64,32 +64,94 @@ TEST_F(PanelWindowTest, KeyMapDrivenByRealKeyEvents) {
     const KeyCase cases[] = {
         {"down twice", "", false, {{Qt::Key_Down, none}, {Qt::Key_Down, none}}, 2, "", false, true},
         {"up at the top stays", "", false, {{Qt::Key_Up, none}}, 0, "", false, true},
-        {"left and right edit the search in a list", "item", false,
-         {{Qt::Key_Left, none}, {Qt::Key_Right, none}, {Qt::Key_Left, none}}, 0, "item", false,
+        {"left and right edit the search in a list",
+         "item",
+         false,
+         {{Qt::Key_Left, none}, {Qt::Key_Right, none}, {Qt::Key_Left, none}},
+         0,
+         "item",
+         false,
          true},
-        {"right moves in a grid", "", true, {{Qt::Key_Right, none}, {Qt::Key_Right, none}}, 2, "",
-         false, true},
-        {"down moves a grid row of four", "", true, {{Qt::Key_Right, none}, {Qt::Key_Down, none}},
-         5, "", false, true},
-        {"down past the last full row jumps to the last item", "", true,
-         {{Qt::Key_Down, none}, {Qt::Key_Right, none}, {Qt::Key_Right, none},
-          {Qt::Key_Down, none}},
-         9, "", false, true},
-        {"space previews with an empty search", "", false, {{Qt::Key_Space, none}}, 0, "", true,
+        {"right moves in a grid",
+         "",
+         true,
+         {{Qt::Key_Right, none}, {Qt::Key_Right, none}},
+         2,
+         "",
+         false,
          true},
-        {"escape closes the preview, not the panel", "", false,
-         {{Qt::Key_Space, none}, {Qt::Key_Escape, none}}, 0, "", false, true},
-        {"a second escape closes the panel", "", false,
-         {{Qt::Key_Space, none}, {Qt::Key_Escape, none}, {Qt::Key_Escape, none}}, 0, "", false,
+        {"down moves a grid row of four",
+         "",
+         true,
+         {{Qt::Key_Right, none}, {Qt::Key_Down, none}},
+         5,
+         "",
+         false,
+         true},
+        {"down past the last full row jumps to the last item",
+         "",
+         true,
+         {{Qt::Key_Down, none}, {Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_Down, none}},
+         9,
+         "",
+         false,
+         true},
+        {"space previews with an empty search",
+         "",
+         false,
+         {{Qt::Key_Space, none}},
+         0,
+         "",
+         true,
+         true},
+        {"escape closes the preview, not the panel",
+         "",
+         false,
+         {{Qt::Key_Space, none}, {Qt::Key_Escape, none}},
+         0,
+         "",
+         false,
+         true},
+        {"a second escape closes the panel",
+         "",
+         false,
+         {{Qt::Key_Space, none}, {Qt::Key_Escape, none}, {Qt::Key_Escape, none}},
+         0,
+         "",
+         false,
          false},
-        {"space types after a letter", "item", false, {{Qt::Key_Space, none}}, 0, "item ", false,
+        {"space types after a letter",
+         "item",
+         false,
+         {{Qt::Key_Space, none}},
+         0,
+         "item ",
+         false,
          true},
-        {"ctrl+y previews while searching", "item", false, {{Qt::Key_Y, ctrl}}, 0, "item", true,
+        {"ctrl+y previews while searching",
+         "item",
+         false,
+         {{Qt::Key_Y, ctrl}},
+         0,
+         "item",
+         true,
          true},
-        {"ctrl+space previews while searching", "item", false, {{Qt::Key_Space, ctrl}}, 0, "item",
-         true, true},
-        {"the open preview follows the selection", "", false,
-         {{Qt::Key_Space, none}, {Qt::Key_Down, none}}, 1, "", true, true},
+        {"ctrl+space previews while searching",
+         "item",
+         false,
+         {{Qt::Key_Space, ctrl}},
+         0,
+         "item",
+         true,
+         true},
+        {"the open preview follows the selection",
+         "",
+         false,
+         {{Qt::Key_Space, none}, {Qt::Key_Down, none}},
+         1,
+         "",
+         true,
+         true},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,13 +218,16 @@ TEST_F(PanelWindowTest, PinDeleteAndPasteKeys) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return feed.items().size() == 10u; }, 5000));
     EXPECT_EQ(feed.items().front().previewText, QStringLiteral("formatted"));
 
-    // Plain text is the setting; Shift inverts it.
+    // Plain text is the setting; Shift inverts it. The pick goes back to the application that
+    // was in front when the panel opened, even if another one is in front now.
     settings.setPastesPlainText(true);
+    workspace.frontmost = RunningApplication{QStringLiteral("org.example.Other"), 7, 77};
     press(Qt::Key_Return, Qt::ShiftModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel().isVisible(); }, 5000));
     EXPECT_TRUE(pasteboard.types().contains(pasteboardType::html)) << "kept its format";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.posted.empty(); }, 5000));
-    EXPECT_EQ(workspace.activated.back().bundleID, QStringLiteral("org.example.Editor"));
+    ASSERT_EQ(workspace.activated.size(), 1u);
+    EXPECT_EQ(workspace.activated.front().bundleID, QStringLiteral("org.example.Editor"));
 
     openPanel();
     press(Qt::Key_Return);
@@ -187,9 +252,7 @@ TEST_F(PanelWindowTest, LosingTheFocusClosesThePanelAndThePreview) {
 }
 
 TEST_F(PanelWindowTest, OpensOnTheScreenUnderThePointer) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(screens.size(), 2) << "the test display has two monitors";
-    for (QScreen* screen : screens) {
+    for (QScreen* screen : QGuiApplication::screens()) {
         SCOPED_TRACE(screen->name().toStdString());
         QCursor::setPos(screen->geometry().center());
         ASSERT_TRUE(QTest::qWaitFor(

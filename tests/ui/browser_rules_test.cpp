@@ -68,8 +68,8 @@ TEST(BrowserKeyMap, DecidesEveryKeyFromOneTable) {
          Command::deleteSelection},
         {"ctrl with BS text deletes", key(Qt::Key_unknown, ctrl, "\x08"), listWith(),
          Command::deleteSelection},
-        {"a repeating ctrl-backspace is left to the field",
-         key(Qt::Key_Backspace, ctrl, {}, true), listWith(), Command::passOn},
+        {"a repeating ctrl-backspace is left to the field", key(Qt::Key_Backspace, ctrl, {}, true),
+         listWith(), Command::passOn},
         {"plain backspace edits the search", key(Qt::Key_Backspace), listWith(), Command::passOn},
         {"ctrl-shift-g is no shortcut", key(Qt::Key_G, ctrl | Qt::ShiftModifier), listWith(),
          Command::passOn},
@@ -100,19 +100,17 @@ TEST(GridNavigation, ColumnsAndVerticalMoves) {
         int current, rows, columns, count, expected;
     };
     const Move moves[] = {
-        {5, 1, 4, 10, 9}, // straight down
-        {6, 1, 4, 10, 9}, // row 1 is above the last row: jump to the last item
-        {9, 1, 4, 10, 9}, // on the last row: stay
-        {8, 1, 4, 10, 8}, // last row, nothing below: stay
-        {2, -1, 4, 10, 2}, // top row: stay
-        {6, -1, 4, 10, 2}, // straight up
-        {3, 1, 1, 10, 4},  // one column moves by one item
-        {0, -1, 1, 10, 0},
-        {0, 1, 4, 1, 0}, // a single item
+        {5, 1, 4, 10, 9},                   // straight down
+        {6, 1, 4, 10, 9},                   // row 1 is above the last row: jump to the last item
+        {9, 1, 4, 10, 9},                   // on the last row: stay
+        {8, 1, 4, 10, 8},                   // last row, nothing below: stay
+        {2, -1, 4, 10, 2},                  // top row: stay
+        {6, -1, 4, 10, 2},                  // straight up
+        {3, 1, 1, 10, 4},                   // one column moves by one item
+        {0, -1, 1, 10, 0}, {0, 1, 4, 1, 0}, // a single item
     };
     for (const Move& m : moves)
-        EXPECT_EQ(gridNavigation::verticalTarget(m.current, m.rows, m.columns, m.count),
-                  m.expected)
+        EXPECT_EQ(gridNavigation::verticalTarget(m.current, m.rows, m.columns, m.count), m.expected)
             << m.current << " by " << m.rows << " in " << m.columns << " columns of " << m.count;
 }
 

@@ -109,7 +109,9 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    if (key->event != m_connection->rootWindow())
+    // The grab reports to our own windows too: a window of ours that took the focus while the
+    // shortcut was held (the panel) receives its release, and the key must not stay down.
+    if (key->event != m_connection->rootWindow() && type != XCB_KEY_RELEASE)
         return false;
     const unsigned state = key->state & kRelevantModifiers & ~m_keyboard.numLockMask;
     bool handled = false;
@@ -119,7 +121,7 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
         if (type == XCB_KEY_RELEASE) {
             grab.down = false;
             grab.releasedAt = key->time;
-            handled = true;
+            handled = key->event == m_connection->rootWindow();
             continue;
         }
         if (state != grab.modifiers)

@@ -23,7 +23,8 @@ X11PanelWindows::X11PanelWindows(std::shared_ptr<X11Connection> connection)
 
 bool X11PanelWindows::compositing() const {
     xcb_connection_t* c = m_connection->connection();
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(m_connection->display()));
+    const QByteArray name =
+        "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(m_connection->display()));
     const uint32_t selection = uint32_t(m_connection->atom(name));
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr),
