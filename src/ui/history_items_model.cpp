@@ -1,30 +1,13 @@
 #include "ui/history_items_model.h"
 
+#include "core/grid_card.h"
+#include "core/item_texts.h"
 #include "ui/history_feed.h"
 
 #include <QColor>
 #include <QDateTime>
-#include <QLocale>
 
 namespace varnet {
-
-namespace {
-
-QString symbolFor(ItemKind kind) {
-    switch (kind) {
-    case ItemKind::text:
-        return QStringLiteral("text");
-    case ItemKind::image:
-        return QStringLiteral("photo");
-    case ItemKind::file:
-        return QStringLiteral("document");
-    case ItemKind::other:
-        break;
-    }
-    return QStringLiteral("dashed-square");
-}
-
-} // namespace
 
 HistoryItemsModel::HistoryItemsModel(HistoryFeed& feed, QObject* parent)
     : QAbstractListModel(parent), m_feed(feed) {
@@ -33,6 +16,11 @@ HistoryItemsModel::HistoryItemsModel(HistoryFeed& feed, QObject* parent)
     connect(&feed, &HistoryFeed::itemsChanged, this, &HistoryItemsModel::reload);
     connect(&feed, &HistoryFeed::selectionIndexChanged, this, &HistoryItemsModel::selectionMoved);
     connect(&feed, &HistoryFeed::thumbnailsChanged, this, &HistoryItemsModel::thumbnailChanged);
+    // Each opening shows the ages as of now, also when the items themselves are unchanged.
+    connect(&feed, &HistoryFeed::revisionChanged, this, [this] {
+        if (count() > 0)
+            emit dataChanged(index(0), index(count() - 1), {secondaryTextRole, metaTextRole});
+    });
     reload();
 }
 
@@ -78,30 +66,32 @@ QVariant HistoryItemsModel::value(const HistoryItem& item, int row, int role) co
     switch (role) {
     case contentHashRole:
         return item.contentHash;
-    case primaryTextRole: {
-        QString text = preview;
-        text.replace(u'\n', u' ');
-        return text.isEmpty() ? item.primaryType : text;
-    }
+    case primaryTextRole:
+        return itemTexts::rowTitle(item);
     case secondaryTextRole:
-        return QLocale().formattedDataSize(item.totalBytes, 1, QLocale::DataSizeSIFormat);
-    case titleRole: {
-        QString text = preview;
-        text.replace(u'\n', u' ');
-        return text;
-    }
+        return itemTexts::rowDetail(item, QDateTime::currentDateTimeUtc());
+    case titleRole:
+        return itemTexts::cardTitle(item);
     case metaTextRole:
-        return appName(item.sourceBundleID).value_or(QString());
+        return itemTexts::cardMeta(item, appName(item.sourceBundleID),
+                                   QDateTime::currentDateTimeUtc());
     case cardStyleRole:
-        return item.kind == ItemKind::image ? QStringLiteral("image") : QStringLiteral("text");
-    case cardColorRole:
-        return QColor();
-    case cardLabelRole:
-        return QStringLiteral("FILE");
+        return GridCard::style(item).name();
+    case cardColorRole: {
+        const GridCard::Style style = GridCard::style(item);
+        if (style.kind != GridCard::Style::Kind::color)
+            return QColor();
+        return QColor::fromRgbF(float(style.color.red), float(style.color.green),
+                                float(style.color.blue));
+    }
+    case cardLabelRole: {
+        const QString extension = GridCard::style(item).extension;
+        return extension.isEmpty() ? QStringLiteral("FILE") : extension.toUpper();
+    }
     case bodyTextRole:
         return preview.left(kCardTextLimit);
     case symbolRole:
-        return symbolFor(item.kind);
+        return itemTexts::kindSymbol(item.kind);
     case thumbnailRole:
         if (item.thumbnailDigest && m_feed.thumbnail(*item.thumbnailDigest))
             return QStringLiteral("image://thumbnail/") + *item.thumbnailDigest;

@@ -10,6 +10,7 @@
 #include "ui/panel_geometry.h"
 #include "ui/panel_theme.h"
 #include "ui/preview_presenter.h"
+#include "ui/symbol_image_provider.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -26,6 +27,8 @@ HistoryPanelController::HistoryPanelController(HistoryFeed& feed, PasteboardMoni
     m_preview = std::make_unique<PreviewPresenter>(&m_engine);
     m_preview->viewProperties.insert(QStringLiteral("theme"), QVariant::fromValue(m_theme.get()));
     m_browser = std::make_unique<HistoryBrowser>(feed, monitor, pasteService, settings, *m_preview);
+    m_engine.addImageProvider(QString::fromLatin1(SymbolImageProvider::kProviderId),
+                              new SymbolImageProvider);
     m_engine.addImageProvider(
         QStringLiteral("thumbnail"),
         new LookupImageProvider([f = QPointer<HistoryFeed>(&feed)](const QString& key) {

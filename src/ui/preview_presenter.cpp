@@ -1,12 +1,13 @@
 #include "ui/preview_presenter.h"
 
+#include "core/byte_count.h"
+#include "core/item_texts.h"
 #include "ui/history_feed.h"
 #include "ui/lookup_image_provider.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QScreen>
@@ -50,10 +51,6 @@ QSizeF measure(const QString& text, double width) {
 
 double lineHeight() {
     return std::ceil(QFontMetricsF(textFont()).height());
-}
-
-QString byteCount(int64_t bytes) {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 bool hasPixelSize(const HistoryItem& item) {
@@ -103,10 +100,11 @@ QSize PreviewPresenter::windowSize(const HistoryItem& item, const std::optional<
 }
 
 QString PreviewPresenter::caption(const HistoryItem& item, std::optional<int64_t> textBytes) {
-    if (item.kind == ItemKind::image && item.pixelWidth && item.pixelHeight)
-        return QStringLiteral("%1\u00d7%2").arg(*item.pixelWidth).arg(*item.pixelHeight) +
-               kSeparator + byteCount(item.totalBytes);
-    return byteCount(textBytes.value_or(item.totalBytes));
+    if (item.kind == ItemKind::image) {
+        if (const std::optional<QString> size = itemTexts::pixelSize(item))
+            return *size + kSeparator + byteCount::format(item.totalBytes);
+    }
+    return byteCount::format(textBytes.value_or(item.totalBytes));
 }
 
 void PreviewPresenter::show(const HistoryItem& item, HistoryFeed& feed) {

@@ -205,7 +205,8 @@ TEST_F(PanelWindowTest, PinDeleteAndPasteKeys) {
     press(Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return feed.items().front().pinnedAt.has_value(); }, 5000));
     EXPECT_EQ(feed.items().front().previewText, QStringLiteral("item 9"));
-    EXPECT_EQ(feed.selectionIndex(), 0) << "the selection follows the pinned item";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return feed.selectionIndex() == 0; }, 5000))
+        << "the selection follows the pinned item";
     EXPECT_EQ(browser().hints()[4].toMap()[QStringLiteral("label")], QStringLiteral("Unpin"));
 
     // Not while previewing; then it deletes the selected item.
