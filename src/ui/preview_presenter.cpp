@@ -126,7 +126,8 @@ void PreviewPresenter::show(const HistoryItem& item, HistoryFeed& feed) {
     const auto stillShowing = [this, hash] { return m_item && m_item->contentHash == hash; };
     if (item.kind == ItemKind::image) {
         // Decoded no larger than the window shows it.
-        QSize bound = m_window ? m_window->size() * m_window->devicePixelRatio() : QSize();
+        const qreal ratio = m_window ? m_window->devicePixelRatio() : 1.0;
+        const QSize bound = (m_windowSize.isEmpty() ? kFallbackBound : m_windowSize) * ratio;
         feed.fullImage(item, bound).then(this, [this, stillShowing](std::optional<QImage> image) {
             if (!stillShowing())
                 return;
@@ -179,6 +180,7 @@ void PreviewPresenter::layoutWindow(const HistoryItem& item, const std::optional
         return;
     const QRect visible = screen->availableGeometry();
     const QSize size = windowSize(item, text, visible.size());
+    m_windowSize = size;
     if (item.kind == ItemKind::image) {
         setTextScrolls(false);
     } else {

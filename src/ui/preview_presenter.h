@@ -37,6 +37,8 @@ public:
     static constexpr int kVerticalPadding = 56;
     static constexpr int kTextPadding = 24;
     static constexpr int kTextFontSize = 13;
+    // What a full image is decoded to at most when no screen tells the window's size.
+    static constexpr QSize kFallbackBound{2048, 2048};
 
     // engine: where the window's view is built (on first use); none builds no window.
     explicit PreviewPresenter(QQmlEngine* engine, QObject* parent = nullptr);
@@ -86,6 +88,7 @@ private:
     std::optional<int64_t> m_textBytes;
     bool m_textScrolls = false;
     int m_imageGeneration = 0;
+    QSize m_windowSize;
     QPointer<QWindow> m_anchor;
     std::unique_ptr<QQuickView> m_window;
 };
