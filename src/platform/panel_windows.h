@@ -15,6 +15,8 @@ public:
     // Asks for the keyboard focus the way a pager does, for window managers that refuse an
     // application's own request.
     virtual void activateAsPager(QWindow& window) = 0;
+    // Whether the window holds the keyboard focus now, as the display server sees it.
+    virtual bool hasFocus(QWindow& window) = 0;
 };
 
 } // namespace varnet

@@ -13,6 +13,7 @@ namespace {
 // How long the window manager has to grant the panel's own focus request before it is asked
 // again as a pager would.
 constexpr int kFocusGraceMs = 120;
+constexpr int kFocusCheckMs = 100;
 
 } // namespace
 
@@ -29,33 +30,45 @@ HistoryPanel::HistoryPanel(QQmlEngine& engine, PanelWindows& windows, bool trans
         setFormat(surface);
         setColor(Qt::transparent);
     }
-    connect(this, &QWindow::activeChanged, this, &HistoryPanel::activeStateChanged);
+    m_focusCheck.setInterval(kFocusCheckMs);
+    connect(&m_focusCheck, &QTimer::timeout, this, &HistoryPanel::checkFocus);
+    connect(this, &QWindow::activeChanged, this, [this] {
+        // Qt reports a gained focus as it happens, sooner than the next check would see it.
+        if (isActive() && isVisible())
+            m_hadFocus = true;
+        checkFocus();
+    });
 }
 
 void HistoryPanel::present(const QRect& frame) {
     setGeometry(frame);
+    m_hadFocus = false;
     show();
     raise();
     requestActivate();
     m_windows.keepOutOfTaskbar(*this);
     QTimer::singleShot(kFocusGraceMs, this, [self = QPointer<HistoryPanel>(this)] {
-        if (self && self->isVisible() && !self->isActive())
+        if (self && self->isVisible() && !self->m_windows.hasFocus(*self))
             self->m_windows.activateAsPager(*self);
     });
+    m_focusCheck.start();
 }
 
 void HistoryPanel::orderOut() {
+    m_focusCheck.stop();
     hide();
-    m_wasActive = false;
     if (onOrderOut)
         onOrderOut();
 }
 
-void HistoryPanel::activeStateChanged() {
-    const bool active = isActive();
-    const bool lost = m_wasActive && !active;
-    m_wasActive = active;
-    if (lost && isVisible() && !m_keepsOpen)
+void HistoryPanel::checkFocus() {
+    if (!isVisible())
+        return;
+    if (m_windows.hasFocus(*this)) {
+        m_hadFocus = true;
+        return;
+    }
+    if (m_hadFocus && !m_keepsOpen)
         orderOut();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickView>
+#include <QTimer>
 #include <functional>
 
 namespace varnet {
@@ -26,12 +27,16 @@ public:
     std::function<void()> onOrderOut;
 
 private:
-    void activeStateChanged();
+    // Closes the panel once the focus has left it after it had it.
+    void checkFocus();
 
     PanelWindows& m_windows;
     bool m_translucent;
-    bool m_wasActive = false;
+    bool m_hadFocus = false;
     bool m_keepsOpen = false;
+    // While shown, the focus is also asked of the display server: Qt's own account can miss
+    // a change when the panel is hidden and shown again quickly.
+    QTimer m_focusCheck;
 };
 
 } // namespace varnet

@@ -88,7 +88,9 @@ TEST_F(PanelE2ETest, EscapeClosesThePreviewThenThePanelAndAClickElsewhereClosesI
     ASSERT_TRUE(waitForOutput(other, "ready"));
 
     press("shift+super+v");
-    ASSERT_FALSE(panelWindow().isEmpty());
+    const QString first = panelWindow();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == first; }));
     press("space");
     QByteArray preview;
     ASSERT_TRUE(waitUntil([&] {
@@ -105,17 +107,28 @@ TEST_F(PanelE2ETest, EscapeClosesThePreviewThenThePanelAndAClickElsewhereClosesI
     press("Escape");
     EXPECT_TRUE(waitUntil([&] { return !panelShown(); }));
 
-    // Open again, then click into the other window.
+    // Open again, then click into the other window once the panel has the focus.
     press("shift+super+v");
-    ASSERT_FALSE(panelWindow().isEmpty());
+    const QString panel = panelWindow();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == panel; }));
     QByteArray geometry;
     run("xdotool", {"search", "--onlyvisible", "--name", "^Elsewhere$"}, &geometry, 3000);
     const QString elsewhere = QString::fromLatin1(geometry.trimmed().split('\n').value(0));
     ASSERT_FALSE(elsewhere.isEmpty());
-    // Out of the panel's way in the top-left corner, then clicked.
+    // Out of the panel's way in the top-left corner, then clicked a moment later, as a user
+    // would.
     run("xdotool", {"windowmove", "--sync", elsewhere, "0", "0"});
-    run("xdotool", {"mousemove", "--window", elsewhere, "20", "20", "click", "1"});
-    EXPECT_TRUE(waitUntil([&] { return !panelShown(); })) << "a click elsewhere leaves it open";
+    QThread::msleep(300);
+    run("xdotool", {"mousemove", "--sync", "60", "80", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return !panelShown(); }))
+        << "a click elsewhere leaves it open; active " << activeWindow().toStdString() << ", panel "
+        << panel.toStdString() << ", elsewhere " << elsewhere.toStdString() << ", " << [&] {
+               QByteArray out;
+               run("xdotool", {"getmouselocation"}, &out, 3000);
+               run("xdotool", {"getwindowgeometry", elsewhere}, &out, 3000);
+               return out.toStdString();
+           }();
 }
 
 TEST_F(PanelE2ETest, CtrlPPinsForGoodAndCtrlBackspaceDeletes) {

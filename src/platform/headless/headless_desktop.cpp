@@ -22,4 +22,8 @@ void HeadlessPanelWindows::activateAsPager(QWindow& window) {
     window.requestActivate();
 }
 
+bool HeadlessPanelWindows::hasFocus(QWindow& window) {
+    return window.isActive();
+}
+
 } // namespace varnet

@@ -74,6 +74,7 @@ public:
     bool compositing() const override { return false; }
     void keepOutOfTaskbar(QWindow&) override {}
     void activateAsPager(QWindow& window) override;
+    bool hasFocus(QWindow& window) override;
 };
 
 } // namespace varnet

@@ -43,6 +43,27 @@ void X11PanelWindows::activateAsPager(QWindow& window) {
     sendToRoot(uint32_t(window.winId()), "_NET_ACTIVE_WINDOW", data);
 }
 
+bool X11PanelWindows::hasFocus(QWindow& window) {
+    xcb_connection_t* c = m_connection->connection();
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    const auto target = uint32_t(window.winId());
+    const auto root = uint32_t(m_connection->rootWindow());
+    // Walk up from the focused window: the focus may rest on a child of ours.
+    for (uint32_t current = focus->focus; current != XCB_NONE && current != root;) {
+        if (current == target)
+            return true;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr), &std::free);
+        if (!tree)
+            return false;
+        current = tree->parent;
+    }
+    return false;
+}
+
 void X11PanelWindows::sendToRoot(uint32_t window, const QByteArray& type,
                                  const uint32_t (&data)[5]) {
     xcb_client_message_event_t event{};

@@ -19,6 +19,8 @@ public:
     bool compositing() const override;
     void keepOutOfTaskbar(QWindow& window) override;
     void activateAsPager(QWindow& window) override;
+    // The X input focus is on the window or one of its children.
+    bool hasFocus(QWindow& window) override;
 
 private:
     void sendToRoot(uint32_t window, const QByteArray& type, const uint32_t (&data)[5]);
