@@ -285,14 +285,6 @@ void AppDelegate::hidePanel() {
         panel->hide();
 }
 
-void AppDelegate::showPanel() {
-    qCInfo(log::app, "panel asked to show");
-}
-
-void AppDelegate::hidePanel() {
-    qCInfo(log::app, "panel asked to hide");
-}
-
 bool AppDelegate::apply(const Shortcut& shortcut) {
     if (!hotKeys || !settings)
         return false;

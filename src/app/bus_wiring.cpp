@@ -8,6 +8,7 @@
 #include "storage/history_store.h"
 #include "ui/future_callbacks.h"
 #include "ui/history_feed.h"
+#include "ui/history_panel_controller.h"
 
 #include <QPointer>
 
@@ -57,8 +58,8 @@ void AppDelegate::startBusService() {
     };
     // A pick: on the clipboard, then pasted into the application in front now.
     actions.paste = [this, mode](const HistoryItem& item, Done done) {
-        if (workspace)
-            pasteTarget = workspace->frontmostApplication();
+        if (workspace && panel)
+            panel->setTargetApp(workspace->frontmostApplication());
         feed->activate(item, monitor.get(), mode()).then(this, [done] { done({}); });
     };
     actions.pin = [this](const HistoryItem& item, bool pinned, Done done) {

@@ -41,6 +41,8 @@ public:
     PanelTheme& theme() const { return *m_theme; }
     QQmlEngine& engine() { return m_engine; }
     const std::optional<RunningApplication>& targetApp() const { return m_targetApp; }
+    // Where the next pick is pasted; opening the panel sets it to the application in front.
+    void setTargetApp(const std::optional<RunningApplication>& app) { m_targetApp = app; }
 
 private:
     // Centred on the screen under the pointer (else the primary screen), raised a little.

@@ -61,6 +61,10 @@ void PanelTest::settle() {
 }
 
 void PanelTest::press(int key, Qt::KeyboardModifiers modifiers) {
+    // Keys reach the search field only while the panel has the focus, as they would a user's.
+    if (panel().isVisible())
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel().isActive(); }, 5000))
+            << "the panel lost the focus";
     QTest::keyClick(&panel(), Qt::Key(key), modifiers);
 }
 
