@@ -27,6 +27,7 @@
 #include "settings/settings.h"
 #include "storage/app_paths.h"
 #include "storage/blob_store.h"
+#include "storage/history_salvage.h"
 #include "storage/history_store.h"
 #include "storage/legacy_migration.h"
 #include "ui/future_callbacks.h"
@@ -67,8 +68,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     try {
         blobs = std::make_unique<BlobStore>(
             QDir(appPaths::supportDirectory()).filePath(QStringLiteral("blobs")));
-        store = std::make_unique<HistoryStore>(
-            QDir(appPaths::supportDirectory()).filePath(QStringLiteral("history.sqlite")), *blobs);
+        const QString historyFile =
+            QDir(appPaths::supportDirectory()).filePath(QStringLiteral("history.sqlite"));
+        historyTrouble.started(historySalvage::prepare(historyFile));
+        store = std::make_unique<HistoryStore>(historyFile, *blobs);
     } catch (const Error& error) {
         qCCritical(log::app, "failed to start: %s", error.what());
         presentStartupFailure(error);
@@ -213,9 +216,11 @@ void AppDelegate::handle(const PasteboardSnapshot& snapshot) {
                 }
                 countIngest();
             });
+            historyTrouble.ingestSucceeded();
         },
-        [](const QString& error) {
+        [this](const QString& error) {
             qCCritical(log::app, "ingest failed: %s", qUtf8Printable(error));
+            historyTrouble.ingestFailed(error);
         });
 }
 

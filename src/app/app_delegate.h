@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/history_trouble.h"
 #include "core/pasteboard_snapshot.h"
 #include "core/shortcut.h"
 #include "platform/workspace.h"
@@ -105,6 +106,8 @@ private:
     std::unique_ptr<BusService> busService;
     // Successful ingests since the last prune; not persisted.
     int ingestsSincePrune = 0;
+    // Tells the user when the history stops keeping copies.
+    HistoryTrouble historyTrouble;
 };
 
 } // namespace varnet

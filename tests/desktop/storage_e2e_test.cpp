@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <filesystem>
 
 using varnet::test::DesktopTest;
@@ -36,6 +37,36 @@ TEST_F(StorageDesktopTest, HistoryFileThatIsNoDatabaseStopsTheLaunchUntouched) {
     QFile file(historyFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
+}
+
+TEST_F(StorageDesktopTest, DamagedHistoryIsSetAsideAndTheUserIsToldOnce) {
+    makeSupportDirectory();
+    {
+        BlobStore blobs(QDir(supportDirectory()).filePath("blobs"));
+        HistoryStore store(historyFile(), blobs);
+        for (int i = 0; i < 300; ++i)
+            store.ingestSync({{{"public.utf8-plain-text",
+                                QByteArray(400, char('a' + i % 26)) + QByteArray::number(i)}},
+                              std::nullopt,
+                              QDateTime::currentDateTimeUtc().addSecs(i - 300)});
+    }
+    QFile file(historyFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype middle = (bytes.size() / 4096 / 2) * 4096;
+    ASSERT_GT(middle, 4096 * 10);
+    file.seek(middle);
+    file.write(QByteArray(3 * 4096, '\x5a'));
+    file.close();
+
+    launch();
+    EXPECT_TRUE(waitForLog("history notice: Your clipboard history was damaged", 100))
+        << logLines().join('\n').toStdString();
+    EXPECT_EQ(terminateApp(), 0);
+    const QStringList aside =
+        QDir(supportDirectory()).entryList({"history.sqlite.damaged-*"}, QDir::Files);
+    EXPECT_TRUE(aside.contains(QRegularExpression("^history\\.sqlite\\.damaged-[0-9TZ]+$")))
+        << aside.join(' ').toStdString();
 }
 
 TEST_F(StorageDesktopTest, FirstVersionHistoryIsMigratedAtLaunchAndKept) {
