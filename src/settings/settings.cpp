@@ -1,8 +1,10 @@
 #include "settings/settings.h"
 
 #include "core/logging.h"
+#include "core/private_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 
@@ -50,6 +52,11 @@ Settings::Settings(std::unique_ptr<QSettings> defaults, QSet<QString> alwaysExcl
                    QObject* parent)
     : QObject(parent), m_defaults(std::move(defaults)),
       m_alwaysExcluded(std::move(alwaysExcluded)) {
+    // The ignore list tells which applications the user has: nobody else reads it. QSettings
+    // would create the folder and file with the umask's modes.
+    const QString file = m_defaults->fileName();
+    privateFolder::ensure(QFileInfo(file).path());
+    privateFolder::restrictFile(file);
     load();
 }
 
@@ -96,6 +103,7 @@ void Settings::load() {
 void Settings::store(const QString& key, const QVariant& value) {
     m_defaults->setValue(key, value);
     m_defaults->sync();
+    privateFolder::restrictFile(m_defaults->fileName());
     if (m_defaults->status() == QSettings::AccessError)
         qCCritical(log::settings, "settings could not be saved to %s",
                    qUtf8Printable(m_defaults->fileName()));

@@ -2,6 +2,7 @@
 
 #include "core/app_identity.h"
 #include "core/error.h"
+#include "core/private_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,9 @@ QString supportDirectory() {
     if (base.isEmpty())
         throw Error(QStringLiteral("The application-support folder could not be found."));
     const QString dir = QDir(base).filePath(kBundleIdentifier);
-    if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir())
-        throw Error(QStringLiteral("The folder “%1” could not be created.").arg(dir));
     // History is private to the user.
-    QFile::setPermissions(dir,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!privateFolder::ensure(dir))
+        throw Error(QStringLiteral("The folder “%1” could not be created.").arg(dir));
     return dir;
 }
 

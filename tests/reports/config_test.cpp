@@ -4,6 +4,8 @@
 #include "reports_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace varnet {
@@ -61,6 +63,23 @@ TEST_F(ReportsFixture, FolderIsPrivateAndNamedByTheIdentifier) {
     const QFileInfo info(folder);
     ASSERT_TRUE(info.isDir());
     EXPECT_EQ(info.permissions() & 0x0077, 0) << "group and others have no access";
+}
+
+TEST_F(ReportsFixture, SymlinkedFolderIsUsedAsItIsAndKeepsItsMode) {
+    // The user keeps reports on another disk: Reports is a link to a folder of theirs.
+    const QString theirs = home.path() + QStringLiteral("/other-disk/reports");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_TRUE(QFile::setPermissions(theirs, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+    const QFileDevice::Permissions before = QFileInfo(theirs).permissions();
+    ASSERT_TRUE(QDir().mkpath(home.dataHome() + QStringLiteral("/org.varnet.Test")));
+    ASSERT_TRUE(QFile::link(theirs, home.dataHome() + QStringLiteral("/org.varnet.Test/Reports")));
+
+    const QString folder = Config::folder();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(theirs).permissions(), before);
 }
 
 TEST_F(ReportsFixture, FolderFallsBackToAppForAMissingOrUnsafeIdentifier) {

@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace varnet;
 
@@ -27,6 +29,21 @@ protected:
 
     test::TempHome home;
 };
+
+TEST_F(SettingsTest, FolderAndFileArePrivateUnderTheUsualUmask) {
+    const mode_t saved = ::umask(022);
+    {
+        auto settings = open();
+        settings->toggleIgnored("org.keepassxc.KeePassXC");
+    }
+    ::umask(saved);
+    struct stat folder {
+    }, stored{};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(file()).path()).constData(), &folder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &stored), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    EXPECT_EQ(stored.st_mode & 07777, 0600u);
+}
 
 TEST_F(SettingsTest, LoadsStoredValuesAndFallsBackOnMissingOrUnusableOnes) {
     struct Expected {
