@@ -104,7 +104,11 @@ std::optional<CrashPayload> toPayload(const QByteArray& record) {
     for (++index; index < lines.size(); ++index)
         if (const auto mapping = parseMapping(lines[index]))
             maps << *mapping;
-    if (signal <= 0 || seconds < 0)
+    // The handler writes the clock as it is; a time no clock shows (beyond the year 9999) is
+    // no record of its.
+    constexpr qint64 kLastSecond = 253'402'300'799;
+    if (signal <= 0 || seconds < 0 || seconds > kLastSecond || nanoseconds < 0 ||
+        nanoseconds >= 1'000'000'000)
         return std::nullopt;
 
     QJsonArray frameArray;

@@ -97,6 +97,29 @@ TEST_F(CrashCaptureTest, UnreadableRecordsAreDroppedWithoutStoppingTheOthers) {
     EXPECT_TRUE(QDir(pendingFolder()).isEmpty());
 }
 
+TEST(CrashRecord, ATimeNoClockShowsMakesNoRecord) {
+    const QByteArray head = "varnet-crash 1\nsignal 11\n";
+    struct Case {
+        QByteArray time;
+        bool read;
+    };
+    const Case cases[] = {
+        {"time 1700000000 5", true},
+        {"time 253402300799 999999999", true}, // the last moment of the year 9999
+        // Found by fuzzing: the milliseconds overflowed.
+        {"time 170170000000002000 xp 00004000 08:01 12 /usr/bin/varnet", false},
+        {"time 253402300800 0", false},
+        {"time 1700000000 -1", false},
+        {"time 1700000000 1000000000", false},
+    };
+    for (const Case& c : cases) {
+        const auto payload = crashRecord::toPayload(head + c.time + "\nmaps\n");
+        EXPECT_EQ(payload.has_value(), c.read) << c.time.constData();
+        if (payload)
+            EXPECT_TRUE(payload->date.isValid()) << c.time.constData();
+    }
+}
+
 TEST_F(CrashCaptureTest, ACrashIsOfferedAtTheNextStartOnce) {
     ASSERT_EQ(crashWith("segv"), SIGSEGV);
     QList<QDateTime> found;
