@@ -5,6 +5,7 @@
 #include "platform/workspace.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace varnet {
 
@@ -65,6 +66,7 @@ void PasteboardMonitor::poll() {
     if (changeCount != m_lastChangeCount) {
         m_lastChangeCount = changeCount;
         m_emptyRetryDeadline.reset();
+        m_emptyReadsLogged = false;
         captureAttempt();
         return;
     }
@@ -105,10 +107,12 @@ void PasteboardMonitor::captureAttempt() {
             snapshot.assets.push_back({type, std::move(*bytes)});
     }
     if (snapshot.assets.empty()) {
+        // Said once per change: the reads are tried again many times while the owner fills them.
+        if (!std::exchange(m_emptyReadsLogged, true))
+            qCCritical(log::capture, "approved %lld type(s) but every read was empty: [%s]",
+                       static_cast<long long>(decision.types().size()),
+                       qUtf8Printable(decision.types().join(QStringLiteral(", "))));
         startRetryWindow();
-        qCCritical(log::capture, "approved %lld type(s) but every read was empty: [%s]",
-                   static_cast<long long>(decision.types().size()),
-                   qUtf8Printable(decision.types().join(QStringLiteral(", "))));
         return;
     }
     m_emptyRetryDeadline.reset();

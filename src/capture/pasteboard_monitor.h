@@ -63,6 +63,8 @@ private:
     std::function<Clock::time_point()> m_clock;
     long long m_lastChangeCount = 0;
     std::optional<Clock::time_point> m_emptyRetryDeadline;
+    // The current change's empty reads have been logged.
+    bool m_emptyReadsLogged = false;
     QTimer m_pollTimer;
     bool m_running = false;
 };

@@ -114,16 +114,17 @@ TEST_F(PasteboardMonitorTest, EmptyReadsAreRetriedForTwoSecondsThenGivenUp) {
     monitor->poll();
     now += 999ms;
     monitor->poll();
-    EXPECT_EQ(logCount(error), 3);
+    // One line for the change, not one for every read that is tried again.
+    EXPECT_EQ(logCount(error), 1);
     now += 1ms;
     monitor->poll();
-    EXPECT_EQ(logCount(error), 3);
+    EXPECT_EQ(logCount(error), 1);
     EXPECT_EQ(
         logCount(QStringLiteral("change %1 stayed empty; giving up").arg(pasteboard.changeCount())),
         1);
     EXPECT_FALSE(monitor->emptyRetryDeadline().has_value());
     monitor->poll();
-    EXPECT_EQ(g_log.size(), 4) << "a given-up change was looked at again";
+    EXPECT_EQ(g_log.size(), 2) << "a given-up change was looked at again";
     EXPECT_TRUE(captured.empty());
 }
 
