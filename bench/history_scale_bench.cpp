@@ -36,6 +36,12 @@ struct OpenHistory {
     }
 };
 
+// Each benchmark runs at the three sizes, for at least half a second.
+void atEverySize(benchmark::internal::Benchmark* b) {
+    b->Arg(2000)->Arg(20000)->Arg(100000)->ArgName("items")->Unit(benchmark::kMillisecond);
+    b->UseRealTime();
+}
+
 OpenHistory& history(int items) {
     static std::map<int, std::unique_ptr<OpenHistory>> open;
     auto& slot = open[items];
@@ -67,14 +73,7 @@ void BM_RecentFirstPage(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(store.recentSync(kPage));
 }
-BENCHMARK(BM_RecentFirstPage)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->ArgName("items")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->UseRealTime();
+BENCHMARK(BM_RecentFirstPage)->Apply(atEverySize)->MinTime(0.5);
 
 void BM_Totals(benchmark::State& state) {
     HistoryStore& store = *history(int(state.range(0))).store;
@@ -83,14 +82,7 @@ void BM_Totals(benchmark::State& state) {
         benchmark::DoNotOptimize(store.totalBytesSync());
     }
 }
-BENCHMARK(BM_Totals)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->ArgName("items")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->UseRealTime();
+BENCHMARK(BM_Totals)->Apply(atEverySize)->MinTime(0.5);
 
 // One new text copy through ingest, with the prune that every 25th copy runs (its share).
 void BM_IngestTextWithPruneShare(benchmark::State& state) {
@@ -110,14 +102,9 @@ void BM_IngestTextWithPruneShare(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_IngestTextWithPruneShare)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->ArgName("items")
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(atEverySize)
     ->Iterations(200)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->MeasureProcessCPUTime();
 
 } // namespace
 
