@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (target == QLatin1String("x-special/gnome-copied-files")) {
             copiedFiles = true;
             FUZZ_CHECK(value.startsWith("copy\n"));
-            FUZZ_CHECK(!value.contains("\r\n"));
+            for (const QByteArray& line : value.split('\n').mid(1))
+                FUZZ_CHECK(!line.isEmpty() && !line.startsWith('#') && !line.endsWith('\r'));
         }
     }
     FUZZ_CHECK(uriList && copiedFiles);

@@ -51,5 +51,25 @@ TEST(ClipboardTargetsTest, EachStoredTypeIsOfferedUnderItsTargets) {
     EXPECT_EQ(ct::targetsForWriting(t::rtfd, "r"), (Offers{{t::rtfd, "r"}}));
 }
 
+TEST(ClipboardTargetsTest, FileManagersGetOneFileUrlPerLineWhateverTheStoredLineBreaks) {
+    using Offers = std::vector<std::pair<QString, QByteArray>>;
+    struct Case {
+        QByteArray stored;
+        QByteArray copied;
+    };
+    const Case cases[] = {
+        {"file:///a\nfile:///b", "copy\nfile:///a\nfile:///b"},
+        {"# from the file manager\r\nfile:///a\r\n\r\nfile:///b\r\n", "copy\nfile:///a\nfile:///b"},
+        // Found by fuzzing: carriage returns before a line break were left in.
+        {"n\r\r\r\r\r\n\r\r\r", "copy\nn"},
+    };
+    for (const Case& c : cases) {
+        const Offers offers = ct::targetsForWriting(t::fileURL, c.stored);
+        ASSERT_EQ(offers.size(), 2u);
+        EXPECT_EQ(offers[0], (std::pair<QString, QByteArray>{"text/uri-list", c.stored}));
+        EXPECT_EQ(offers[1].second, c.copied) << c.stored.constData();
+    }
+}
+
 } // namespace
 } // namespace varnet

@@ -109,11 +109,15 @@ std::vector<std::pair<QString, QByteArray>> targetsForWriting(const QString& typ
     if (offers.empty()) // a type with no MIME name travels under its own name
         offers.emplace_back(type, bytes);
     if (type == pasteboardType::fileURL) {
-        // File managers paste files from their own target: an operation line, then the URIs.
-        QByteArray uris = bytes;
-        uris.replace("\r\n", "\n");
-        offers.emplace_back(QStringLiteral("x-special/gnome-copied-files"),
-                            "copy\n" + uris.trimmed());
+        // File managers paste files from their own target: an operation line, then one URI a
+        // line, without the list's comments and blank lines.
+        QByteArray copied = "copy";
+        for (const QByteArray& line : bytes.split('\n')) {
+            const QByteArray uri = line.trimmed();
+            if (!uri.isEmpty() && !uri.startsWith('#'))
+                copied += '\n' + uri;
+        }
+        offers.emplace_back(QStringLiteral("x-special/gnome-copied-files"), copied);
     }
     return offers;
 }
