@@ -3,6 +3,7 @@
 #include "app/bus_service.h"
 #include "app/launch_icons.h"
 #include "app/startup_failure_alert.h"
+#include "app/wayland_session.h"
 #include "capture/pasteboard_monitor.h"
 #include "core/app_identity.h"
 #include "core/capture_filter.h"
@@ -14,6 +15,10 @@
 #include "platform/headless/headless_desktop.h"
 #include "platform/headless/memory_pasteboard.h"
 #include "platform/linux/tesseract_engine.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_input_idle.h"
+#include "platform/wayland/wayland_pasteboard.h"
+#include "platform/wayland/wayland_workspace.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_hot_keys.h"
 #include "platform/x11/x11_input_idle.h"
@@ -80,6 +85,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // The desktop services come first: the monitor asks the workspace for the frontmost app.
     const std::shared_ptr<X11Connection> x11 = X11Connection::fromApplication();
+    wayland = waylandSession::open(x11 != nullptr);
     createDesktopServices(x11);
     createCaptureServices(x11);
     // 9. The feed.
@@ -184,7 +190,21 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
     panelWindows = std::make_unique<HeadlessPanelWindows>();
 }
 
+void AppDelegate::createWaylandServices() {
+    // Keys and the shortcut stay with X11 through XWayland where there is one; the
+    // compositor knows the active application of every client, not only X11 ones.
+    workspace = std::make_unique<WaylandWorkspace>(wayland);
+    inputIdle = std::make_unique<WaylandInputIdle>(
+        wayland, std::chrono::seconds(int(PasteboardMonitor::kIdleThresholdSeconds)));
+    pasteboard = std::make_unique<WaylandPasteboard>(wayland);
+    wayland->start();
+}
+
 void AppDelegate::createCaptureServices(const std::shared_ptr<X11Connection>& x11) {
+    if (wayland) {
+        createWaylandServices();
+        return;
+    }
     if (x11) {
         inputIdle = std::make_unique<X11InputIdle>(x11);
         try {

@@ -29,6 +29,7 @@ class HistoryPanelController;
 class InputIdle;
 class Pasteboard;
 class PasteboardMonitor;
+class WaylandConnection;
 class X11Connection;
 
 // Owns every long-lived service, creates them in one fixed order at launch, wires their
@@ -73,12 +74,17 @@ private:
     std::function<void()> panelToggle();
     // The clipboard and idle time of the X display, or in-memory ones without a display.
     void createCaptureServices(const std::shared_ptr<X11Connection>& x11);
+    // The clipboard, active application and idle time of a Wayland session through our own
+    // connection to the compositor.
+    void createWaylandServices();
     // Counts a successful ingest; every pruneInterval-th one prunes.
     void countIngest();
     // Publishes the session-bus interface (bus_wiring.cpp).
     void startBusService();
 
     // The content-addressed blob folder; declared before the store, which refers to it.
+    // Our own connection to the Wayland compositor, when the session uses it.
+    std::shared_ptr<WaylandConnection> wayland;
     std::unique_ptr<BlobStore> blobs;
     // The history database.
     std::unique_ptr<HistoryStore> store;

@@ -1,0 +1,30 @@
+#include "app/wayland_session.h"
+
+#include "app/session_choice.h"
+#include "core/logging.h"
+#include "platform/wayland/data_control_clipboard.h"
+#include "platform/wayland/wayland_connection.h"
+
+namespace varnet::waylandSession {
+
+std::shared_ptr<WaylandConnection> open(bool x11Available) {
+    sessionChoice::Facts facts;
+    facts.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    facts.x11Available = x11Available;
+    std::shared_ptr<WaylandConnection> connection;
+    if (!facts.waylandDisplay.isEmpty()) {
+        connection = WaylandConnection::open();
+        facts.waylandReachable = connection != nullptr;
+        if (connection)
+            if (const DataControlProtocol* protocol =
+                    DataControlClipboard::offeredProtocol(*connection))
+                facts.dataControl = QString::fromLatin1(protocol->managerName);
+    }
+    const sessionChoice::Choice choice = sessionChoice::choose(facts);
+    qCInfo(log::app, "session: %s", qUtf8Printable(choice.reason));
+    if (choice.session != sessionChoice::Session::wayland)
+        return nullptr;
+    return connection;
+}
+
+} // namespace varnet::waylandSession

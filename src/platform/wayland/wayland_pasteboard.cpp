@@ -1,0 +1,71 @@
+#include "platform/wayland/wayland_pasteboard.h"
+
+#include "platform/linux/clipboard_targets.h"
+#include "platform/wayland/wayland_connection.h"
+
+namespace varnet {
+
+WaylandPasteboard::WaylandPasteboard(std::shared_ptr<WaylandConnection> connection) {
+    m_clipboard = std::make_unique<DataControlClipboard>(
+        std::move(connection), [this](DataControlClipboard::Content c) {
+            QMetaObject::invokeMethod(
+                this, [this, c = std::move(c)]() mutable { install(std::move(c)); },
+                Qt::QueuedConnection);
+        });
+}
+
+// The clipboard is torn down on its thread before anything else goes, so no set is delivered
+// to a dying object.
+WaylandPasteboard::~WaylandPasteboard() {
+    m_clipboard.reset();
+}
+
+QStringList WaylandPasteboard::types() const {
+    return clipboardTargets::typesOf(m_content.types);
+}
+
+std::optional<QByteArray> WaylandPasteboard::data(const QString& type) const {
+    const QString target = clipboardTargets::targetFor(type, m_content.types);
+    if (target.isEmpty())
+        return std::nullopt;
+    for (const auto& [name, bytes] : m_content.data)
+        if (name == target)
+            return bytes;
+    return std::nullopt;
+}
+
+long long WaylandPasteboard::writeItem(const std::vector<Representation>& representations) {
+    DataControlClipboard::Content written;
+    for (const auto& [type, bytes] : representations) {
+        for (const auto& [target, offered] : clipboardTargets::targetsForWriting(type, bytes)) {
+            if (written.types.contains(target))
+                continue;
+            written.types << target;
+            written.data.emplace_back(target, offered);
+        }
+    }
+    m_clipboard->setSelection(written.data);
+    ++m_pendingWrites;
+    written.generation = m_content.generation;
+    m_content = std::move(written);
+    return ++m_changeCount;
+}
+
+void WaylandPasteboard::install(DataControlClipboard::Content content) {
+    if (content.own) {
+        --m_pendingWrites;
+        m_content.generation = content.generation;
+        return;
+    }
+    // Anything reported before our write took effect is out of date.
+    if (m_pendingWrites > 0)
+        return;
+    const bool newChange = content.generation != m_content.generation;
+    m_content = std::move(content);
+    if (newChange)
+        ++m_changeCount;
+    if (onChange)
+        onChange();
+}
+
+} // namespace varnet
