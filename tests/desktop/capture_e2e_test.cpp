@@ -1,5 +1,5 @@
 #include "core/pasteboard_types.h"
-#include "desktop/desktop_test.h"
+#include "desktop/capture_desktop_test.h"
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
 #include "support/temp_home.h"
@@ -9,58 +9,12 @@
 #include <QImage>
 #include <QThread>
 
-using varnet::test::DesktopTest;
+using varnet::test::CaptureDesktopTest;
 
 namespace varnet {
 namespace {
 
 namespace t = pasteboardType;
-
-class CaptureDesktopTest : public DesktopTest {
-protected:
-    void copyText(const QByteArray& text, const QString& target = {}) {
-        QStringList args = {"-selection", "clipboard", "-i"};
-        if (!target.isEmpty())
-            args << "-t" << target;
-        ASSERT_EQ(run("xclip", args, nullptr, 5000, text), 0);
-    }
-    // Starts the peer with the given arguments and waits until it owns the clipboard.
-    QProcess* copyWithPeer(const QStringList& arguments) {
-        QProcess* peer =
-            startClient(QCoreApplication::applicationDirPath() + "/clipboard_peer", arguments);
-        QByteArray out;
-        const bool owned = waitUntil([&] {
-            out += peer->readAllStandardOutput();
-            return out.contains("owned") || peer->state() == QProcess::NotRunning;
-        });
-        EXPECT_TRUE(owned && out.contains("owned"))
-            << "peer did not take the clipboard: " << peer->readAllStandardError().toStdString();
-        return peer;
-    }
-    HistoryStore& store() {
-        if (!m_store) {
-            m_blobs = std::make_unique<BlobStore>(QDir(supportDirectory()).filePath("blobs"));
-            m_store = std::make_unique<HistoryStore>(
-                QDir(supportDirectory()).filePath("history.sqlite"), *m_blobs);
-        }
-        return *m_store;
-    }
-    std::vector<HistoryItem> items() { return store().recentSync(100); }
-    bool waitForItems(size_t count, int timeoutMs = 10000) {
-        return waitUntil([&] { return items().size() == count; }, timeoutMs);
-    }
-    QStringList assetTypes(int64_t id) {
-        QStringList types;
-        for (const HistoryAsset& asset : store().assetsSync(id))
-            types << asset.type;
-        return types;
-    }
-    QString dump() { return logLines().join('\n'); }
-
-private:
-    std::unique_ptr<BlobStore> m_blobs;
-    std::unique_ptr<HistoryStore> m_store;
-};
 
 TEST_F(CaptureDesktopTest, TextCopiesAreRecordedTrimmedAndACopyAgainMovesToTheTop) {
     copyText("already there before start");
