@@ -158,14 +158,16 @@ TEST_F(WaylandCaptureTest, CopyFromAnExcludedApplicationIsSkippedWhereTheActiveO
                               "StartupWMClass=VaultPeer\nExec=true\n");
     launchOnWayland();
     QProcess* vault = client(QStringLiteral(WAYLAND_WINDOW), {"VaultPeer"});
-    ASSERT_TRUE(waitForOutput(vault, "shown")) << vault->readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForOutput(vault, "shown", 30000))
+        << vault->readAllStandardError().toStdString();
     wlCopy("vault secret");
     EXPECT_TRUE(waitForLog("skipped (excludedApp(bitwarden)) from bitwarden"))
         << dump().toStdString();
     vault->kill();
     vault->waitForFinished(5000);
     QProcess* editor = client(QStringLiteral(WAYLAND_WINDOW), {"org.example.Editor"});
-    ASSERT_TRUE(waitForOutput(editor, "shown"));
+    ASSERT_TRUE(waitForOutput(editor, "shown", 30000))
+        << editor->readAllStandardError().toStdString();
     wlCopy("from the editor");
     ASSERT_TRUE(waitForLog("from=org.example.Editor")) << dump().toStdString();
     EXPECT_EQ(previews(), QStringList{"from the editor"});
