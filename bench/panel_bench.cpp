@@ -127,6 +127,16 @@ void fillHistory(HistoryStore& store, int count, int imageEvery) {
     }
 }
 
+double residentMegabytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 // The panel as the application builds it, over a history of 2,000 items.
 struct PanelScene {
     QTemporaryDir home;
@@ -276,7 +286,8 @@ void BM_HoldDownThrough2000(benchmark::State& state) {
         int dropped = 0;
         int presses = 0;
         const auto start = Clock::now();
-        while (s.feed->selectionIndex() < 1999 && presses < 2100) {
+        for (int last = -1; s.feed->selectionIndex() != last;) {
+            last = s.feed->selectionIndex();
             const int before = frames;
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), presses > 0);
             QCoreApplication::sendEvent(&s.window(), &press);
@@ -285,7 +296,7 @@ void BM_HoldDownThrough2000(benchmark::State& state) {
             frame.start();
             while (frame.elapsed() < 16)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (frames == before)
+            if (frames == before && s.feed->selectionIndex() != last)
                 ++dropped;
         }
         state.SetIterationTime(seconds(start));
@@ -345,6 +356,7 @@ void BM_BinaryLaunchAndMemory(benchmark::State& state) {
     env.insert("QT_FORCE_STDERR_LOGGING", "1");
     env.insert("QT_QPA_PLATFORM", "xcb");
     std::vector<double> rss;
+    std::vector<double> before;
     for (auto _ : state) {
         QProcess app;
         app.setProcessEnvironment(env);
@@ -353,15 +365,20 @@ void BM_BinaryLaunchAndMemory(benchmark::State& state) {
         QByteArray log;
         const auto start = Clock::now();
         app.start(VARNET_BINARY, {});
-        const bool launched = spinUntil([&] {
-            log += app.readAll();
-            return log.contains("launch finished");
-        });
+        const bool launched = spinUntil(
+            [&] {
+                log += app.readAll();
+                return log.contains("launch finished");
+            },
+            30000);
         state.SetIterationTime(seconds(start));
         if (!launched) {
+            std::fprintf(stderr, "%s\n", log.constData());
             state.SkipWithError("no \"launch finished\"");
             break;
         }
+        spinUntil([] { return false; }, 2000);
+        before.push_back(residentMegabytes(app.processId()));
         // The shortcut opens the panel; its thumbnails load as rows come into view.
         Display* display = XOpenDisplay(nullptr);
         fakeKeys(display, {XK_Shift_L, XK_Super_L, XK_v}, true);
@@ -372,16 +389,14 @@ void BM_BinaryLaunchAndMemory(benchmark::State& state) {
             return log.contains("show():");
         });
         spinUntil([] { return false; }, 2000);
-        QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
-        status.open(QIODevice::ReadOnly);
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                rss.push_back(line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0);
+        rss.push_back(residentMegabytes(app.processId()));
         app.terminate();
         app.waitForFinished(5000);
     }
-    if (!rss.empty())
+    if (!rss.empty()) {
         state.counters["rss_mb"] = *std::max_element(rss.begin(), rss.end());
+        state.counters["rss_before_open_mb"] = *std::max_element(before.begin(), before.end());
+    }
 }
 BENCHMARK(BM_BinaryLaunchAndMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -36,6 +36,7 @@ HistoryPanelController::HistoryPanelController(HistoryFeed& feed, PasteboardMoni
         }));
 
     m_panel = std::make_unique<HistoryPanel>(m_engine, windows, windows.compositing());
+    m_preview->viewProperties.insert(QStringLiteral("translucent"), m_panel->translucent());
     m_preview->setAnchor(m_panel.get());
     // Whenever the panel goes, the preview goes with it, and the feed is no longer watched.
     m_panel->onOrderOut = [self = QPointer<HistoryPanelController>(this)] {

@@ -109,7 +109,7 @@ Rectangle {
 
         Rectangle {
             width: parent.width
-            height: 0.5
+            height: 1
             color: view.theme.separator
         }
 
@@ -117,7 +117,7 @@ Rectangle {
         Item {
             id: results
             width: parent.width
-            height: parent.height - searchBar.height - footer.height - 1
+            height: parent.height - searchBar.height - footer.height - 2
 
             Column {
                 anchors.centerIn: parent
@@ -148,7 +148,7 @@ Rectangle {
 
         Rectangle {
             width: parent.width
-            height: 0.5
+            height: 1
             color: view.theme.separator
         }
 

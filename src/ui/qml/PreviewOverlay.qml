@@ -7,14 +7,16 @@ Item {
     id: root
     required property var preview
     required property var theme
+    // Without a compositing manager the window is opaque: square corners, a firmer outline.
+    required property bool translucent
 
     Rectangle {
         anchors.fill: parent
         visible: root.preview.showing
-        radius: 12
-        color: root.theme.alpha(root.theme.window, 0.97)
-        border.width: 0.5
-        border.color: root.theme.separator
+        radius: root.translucent ? 12 : 0
+        color: root.theme.alpha(root.theme.window, root.translucent ? 0.97 : 1)
+        border.width: 1
+        border.color: root.theme.alpha(root.theme.text, root.translucent ? 0.12 : 0.25)
 
         Column {
             anchors.fill: parent
