@@ -178,9 +178,11 @@ struct PanelScene {
     }
 };
 
+// Built on first use and left to the end of the process: its windows must not outlive the
+// application object, which goes first.
 PanelScene& scene() {
-    static PanelScene instance;
-    return instance;
+    static PanelScene* instance = new PanelScene;
+    return *instance;
 }
 
 // Time until the next frame reaches the screen.

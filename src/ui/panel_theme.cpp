@@ -1,5 +1,7 @@
 #include "ui/panel_theme.h"
 
+#include "core/logging.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -98,7 +100,11 @@ void PanelTheme::update() {
     const QPalette palette = effectivePalette(QGuiApplication::palette(), m_scheme);
     if (palette == m_palette && palette.resolveMask() == m_palette.resolveMask())
         return;
+    const bool wasDark = isDark(m_palette);
+    const bool first = m_palette.resolveMask() == 0 && m_palette == QPalette();
     m_palette = palette;
+    if (first || wasDark != dark())
+        qCInfo(log::panel, "colour scheme: %s", dark() ? "dark" : "light");
     emit changed();
 }
 

@@ -156,4 +156,25 @@ TEST_F(PanelE2ETest, CtrlPPinsForGoodAndCtrlBackspaceDeletes) {
     EXPECT_TRUE(waitForLog("refresh -> 2 items, head=[3:text 1:text]"));
 }
 
+TEST_F(PanelE2ETest, FollowsTheDesktopsColourSchemeFromThePortal) {
+    // A session bus of the test's own with the appearance setting on it.
+    QProcess* bus = startClient("dbus-daemon", {"--session", "--nofork", "--print-address"});
+    ASSERT_TRUE(waitUntil([&] { return bus->canReadLine(); }));
+    const QString address = QString::fromUtf8(bus->readLine()).trimmed();
+    QProcessEnvironment env;
+    env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    QProcess portal;
+    QProcessEnvironment portalEnv = environment();
+    portalEnv.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    portal.setProcessEnvironment(portalEnv);
+    portal.start(peer("appearance_portal"), {"1"});
+    ASSERT_TRUE(waitForOutput(&portal, "ready"));
+
+    launch(env);
+    EXPECT_TRUE(waitForLog("colour scheme: dark"));
+    EXPECT_FALSE(logLines().join('\n').contains("colour scheme: light"));
+    portal.kill();
+    portal.waitForFinished(3000);
+}
+
 } // namespace

@@ -17,8 +17,12 @@ public:
     Settings(QObject* parent, uint scheme) : QDBusAbstractAdaptor(parent), m_scheme(scheme) {}
     void change(uint scheme) {
         m_scheme = scheme;
-        emit SettingChanged(QStringLiteral("org.freedesktop.appearance"),
-                            QStringLiteral("color-scheme"), QDBusVariant(scheme));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(scheme));
+        QDBusConnection::sessionBus().send(signal);
     }
 
 public slots:
@@ -32,9 +36,6 @@ public slots:
         // Read answers with the value wrapped once more, as the portal does.
         return QDBusVariant(QVariant::fromValue(QDBusVariant(m_scheme)));
     }
-
-signals:
-    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
     uint m_scheme;
