@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(value == bytes);
         } else if (target == QLatin1String("x-special/gnome-copied-files")) {
             copiedFiles = true;
-            FUZZ_CHECK(value.startsWith("copy\n"));
+            // The operation line alone when the list names no file.
+            FUZZ_CHECK(value == "copy" || value.startsWith("copy\n"));
             for (const QByteArray& line : value.split('\n').mid(1))
                 FUZZ_CHECK(!line.isEmpty() && !line.startsWith('#') && !line.endsWith('\r'));
         }
