@@ -3,8 +3,11 @@
 #include "core/logging.h"
 #include "paste/paste_service.h"
 #include "platform/panel_windows.h"
+#include "ui/app_icon_image_provider.h"
+#include "ui/app_icon_provider.h"
 #include "ui/history_browser.h"
 #include "ui/history_feed.h"
+#include "ui/history_items_model.h"
 #include "ui/history_panel.h"
 #include "ui/lookup_image_provider.h"
 #include "ui/panel_geometry.h"
@@ -15,6 +18,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QUrl>
 
 namespace varnet {
 
@@ -29,6 +33,20 @@ HistoryPanelController::HistoryPanelController(HistoryFeed& feed, PasteboardMoni
     m_browser = std::make_unique<HistoryBrowser>(feed, monitor, pasteService, settings, *m_preview);
     m_engine.addImageProvider(QString::fromLatin1(SymbolImageProvider::kProviderId),
                               new SymbolImageProvider);
+    // Source applications' names and icons from their desktop entries.
+    AppIconProvider& apps = AppIconProvider::shared();
+    m_engine.addImageProvider(QString::fromLatin1(AppIconImageProvider::kProviderId),
+                              new AppIconImageProvider(apps));
+    m_browser->items()->appName = [&apps](const std::optional<QString>& id) {
+        return apps.name(id);
+    };
+    m_browser->items()->appIconSource = [&apps](const std::optional<QString>& id) {
+        if (!id || apps.icon(id).isNull())
+            return QString();
+        return QStringLiteral("image://appicon/") +
+               QString::fromLatin1(QUrl::toPercentEncoding(*id));
+    };
+    m_browser->appName = [&apps](const QString& id) { return apps.name(id); };
     m_engine.addImageProvider(
         QStringLiteral("thumbnail"),
         new LookupImageProvider([f = QPointer<HistoryFeed>(&feed)](const QString& key) {
