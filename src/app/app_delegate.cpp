@@ -2,6 +2,7 @@
 
 #include "app/bus_service.h"
 #include "app/launch_icons.h"
+#include "app/shell_windows.h"
 #include "app/startup_failure_alert.h"
 #include "app/wayland_session.h"
 #include "capture/pasteboard_monitor.h"
@@ -125,7 +126,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 17. Paste-back through the desktop's input services.
     pasteService = std::make_unique<PasteService>(
         PasteService::Environment::live(*workspace, *syntheticKeys, *inputTrust));
-    // 18. The onboarding controller.
+    // 18. The onboarding controller: with the status menu below.
     // 19. The panel controller, built once; it pastes picks into the application in front.
     panel = std::make_unique<HistoryPanelController>(*feed, monitor.get(), *pasteService, *settings,
                                                      *workspace, *panelWindows);
@@ -138,13 +139,16 @@ void AppDelegate::applicationDidFinishLaunching() {
             f->refreshAfterChange();
     };
     // 21. The services stored into their fields.
-    // 22. The status menu.
+    // 22. The status menu, with the onboarding (18), the shortcut recorder (24), the report
+    // window and the update check.
+    windows = std::make_unique<ShellWindows>(
+        *this, ShellWindows::Services{*feed, *settings, *workspace, *pasteService, *inputTrust});
     // 23. The global shortcut.
     hotKeyID = hotKeys->registerShortcut(settings->shortcut(), panelToggle());
     if (!hotKeyID)
         qCCritical(log::app, "hotkey %s unavailable; menu bar item still works",
                    qUtf8Printable(settings->shortcut().displayString()));
-    // 24. The shortcut recorder.
+    // 24. The shortcut recorder: with the status menu above.
     // 25.
     monitor->start();
     // 26. Only the totals: the list is loaded by the first view that shows it.
@@ -155,6 +159,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // threads; the result and any error are of no interest here.
     store->reindexTruncatedText();
     // 29. Accessibility prompt and onboarding when input is not trusted.
+    windows->showOnboardingWhenUntrusted();
 
     // The session-bus interface, once everything it calls exists.
     startBusService();

@@ -30,6 +30,7 @@ class InputIdle;
 class Pasteboard;
 class PasteboardMonitor;
 class WaylandConnection;
+class ShellWindows;
 class X11Connection;
 
 // Owns every long-lived service, creates them in one fixed order at launch, wires their
@@ -106,6 +107,8 @@ private:
     std::unique_ptr<PasteboardMonitor> monitor;
     // The history panel; declared after every service it uses.
     std::unique_ptr<HistoryPanelController> panel;
+    // The tray item and the windows it opens; declared after every service they use.
+    std::unique_ptr<ShellWindows> windows;
     // The registration id of the global shortcut now in force.
     std::optional<uint32_t> hotKeyID;
     // The session-bus interface; after the services it calls.

@@ -8,6 +8,7 @@
 #include "storage/instance_lock.h"
 #include "storage/legacy_migration.h"
 #include "storage/vips_images.h"
+#include "ui/desktop_key_names.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(varnet::kBundleIdentifier);
     // A tray application: closing a window never ends it, only Quit or a signal does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Key combinations are shown as the desktop names them.
+    varnet::DesktopKeyNames::install();
 
     varnet::AppDelegate delegate;
     varnet::TerminationSignals signals_([] { QCoreApplication::quit(); });

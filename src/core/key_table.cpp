@@ -105,4 +105,15 @@ std::optional<uint32_t> keyCodeForQtKey(int qtKey) {
     return std::nullopt;
 }
 
+std::optional<int> qtKey(uint32_t keyCode) {
+    if (const auto* entry = findLetterOrDigit(keyCode))
+        return entry->character;
+    if (const auto* entry = findSpecial(keyCode))
+        return entry->qtKey;
+    for (size_t i = 0; i < kFunctionKeys.size(); ++i)
+        if (kFunctionKeys[i] == keyCode)
+            return Qt::Key_F1 + static_cast<int>(i);
+    return std::nullopt;
+}
+
 } // namespace varnet::keyTable

@@ -16,5 +16,7 @@ std::optional<QString> menuKey(uint32_t keyCode);
 std::optional<uint32_t> keysym(uint32_t keyCode);
 // The stored key code for a Qt key (Qt::Key_V → 9); nothing for keys without one.
 std::optional<uint32_t> keyCodeForQtKey(int qtKey);
+// The Qt key for a stored key code (9 → Qt::Key_V); nothing for codes the table does not know.
+std::optional<int> qtKey(uint32_t keyCode);
 
 } // namespace varnet::keyTable

@@ -44,11 +44,15 @@ std::optional<Shortcut::MenuKeyEquivalent> Shortcut::menuKeyEquivalent() const {
     const auto key = keyTable::menuKey(keyCode);
     if (!key)
         return std::nullopt;
-    MenuKeyEquivalent equivalent{*key, {}};
+    return MenuKeyEquivalent{*key, qtModifiers()};
+}
+
+Qt::KeyboardModifiers Shortcut::qtModifiers() const {
+    Qt::KeyboardModifiers modifiers;
     for (const auto& modifier : kModifiers)
         if (carbonModifiers & modifier.bit)
-            equivalent.modifiers |= modifier.flag;
-    return equivalent;
+            modifiers |= modifier.flag;
+    return modifiers;
 }
 
 bool Shortcut::hasCommandOptionOrControl() const {

@@ -36,6 +36,8 @@ struct Shortcut {
     QString displayString() const;
     // Nothing when the key has no menu key.
     std::optional<MenuKeyEquivalent> menuKeyEquivalent() const;
+    // The modifiers as Qt names them: ⌘ is Meta (Super), ⌥ Alt, ⌃ Control.
+    Qt::KeyboardModifiers qtModifiers() const;
     // Whether ⌘, ⌥ or ⌃ is held; ⇧ alone does not keep a shortcut from hijacking typing.
     bool hasCommandOptionOrControl() const;
 

@@ -211,7 +211,7 @@ void ReportModel::attachCrashFile(const QString& path) {
                  QStringLiteral("That crash report is too large to send (over 512 KB)."));
         return;
     }
-    setCrash(Attachment{info.fileName(), *data, QStringLiteral("crash.ips"), std::nullopt});
+    setCrash(Attachment{info.fileName(), *data, info.fileName(), std::nullopt});
 }
 
 void ReportModel::dismissCrash() {
@@ -232,7 +232,7 @@ QString ReportModel::chooserTitle() {
 
 QString ReportModel::chooserMessage() const {
     return QStringLiteral("Crash reports for ") + m_reports.config().appName +
-           QStringLiteral(" end in .ips.");
+           QStringLiteral(" end in .json.");
 }
 
 } // namespace varnet

@@ -74,8 +74,8 @@ public:
 
     // Sends the report (from editing or failed).
     Q_INVOKABLE void send();
-    // Attaches a crash report file the user picked: a read failure does nothing, too large a
-    // file fails with a message.
+    // Attaches a crash document the user picked, sent under its own file name: a read failure
+    // does nothing, too large a file fails with a message.
     Q_INVOKABLE void attachCrashFile(const QString& path);
     // Detaches the crash, deleting it from the crash store when it came from there.
     Q_INVOKABLE void dismissCrash();

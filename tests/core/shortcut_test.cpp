@@ -88,7 +88,9 @@ TEST(KeyTable, EveryNamedKeyHasAKeysymAndRoundTripsThroughItsQtKey) {
     for (const auto& c : cases) {
         EXPECT_EQ(keyTable::keyCodeForQtKey(c.qtKey), c.keyCode) << c.qtKey;
         EXPECT_EQ(keyTable::keysym(c.keyCode), c.keysym) << c.keyCode;
+        EXPECT_EQ(keyTable::qtKey(c.keyCode), c.qtKey) << c.keyCode;
     }
     EXPECT_FALSE(keyTable::keyCodeForQtKey(Qt::Key_Shift));
     EXPECT_FALSE(keyTable::keysym(10));
+    EXPECT_FALSE(keyTable::qtKey(10));
 }

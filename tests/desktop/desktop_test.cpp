@@ -30,7 +30,7 @@ void DesktopTest::SetUp() {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     m_xvfb = std::make_unique<QProcess>();
-    m_display = startXvfb(*m_xvfb);
+    m_display = startXvfb(*m_xvfb, xvfbArguments());
     ASSERT_FALSE(m_display.isEmpty())
         << "Xvfb did not start: " << m_xvfb->readAllStandardError().toStdString();
 

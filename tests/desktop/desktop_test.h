@@ -16,6 +16,8 @@ class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Extra arguments for the test's X server (extensions to leave out, for example).
+    virtual QStringList xvfbArguments() const { return {}; }
 
     QString display() const { return m_display; }
     QString home() const { return m_home.path(); }

@@ -140,9 +140,9 @@ TEST_F(ReportModelTest, PreviewShowsWhatIsSent) {
         const char* shown;
     };
     for (const Case c :
-         {Case{1, "Crash report: crash.ips, 1 KB"}, Case{2048, "Crash report: crash.ips, 3 KB"},
-          Case{1023, "crash.ips, 1 KB"}, Case{1024, "crash.ips, 2 KB"}}) {
-        const QString path = QDir(home.path()).filePath(QStringLiteral("picked.ips"));
+         {Case{1, "Crash report: picked.json, 1 KB"}, Case{2048, "Crash report: picked.json, 3 KB"},
+          Case{1023, "picked.json, 1 KB"}, Case{1024, "picked.json, 2 KB"}}) {
+        const QString path = QDir(home.path()).filePath(QStringLiteral("picked.json"));
         TempHome::writeFile(path, QByteArray(c.bytes, 'c'));
         model.attachCrashFile(path);
         EXPECT_TRUE(model.preview().contains(QStringLiteral("\n\n") + QString::fromUtf8(c.shown)) ||
@@ -157,26 +157,27 @@ TEST_F(ReportModelTest, PreviewShowsWhatIsSent) {
 TEST_F(ReportModelTest, PickedCrashFilesUpTo512KB) {
     reports.diary().startRun();
     ReportModel model(reports);
-    const QString exact = QDir(home.path()).filePath(QStringLiteral("exact.ips"));
-    const QString over = QDir(home.path()).filePath(QStringLiteral("over.ips"));
+    const QString exact = QDir(home.path()).filePath(QStringLiteral("exact.json"));
+    const QString over = QDir(home.path()).filePath(QStringLiteral("over.json"));
     TempHome::writeFile(exact, QByteArray(ReportModel::kMaxCrashBytes, 'x'));
     TempHome::writeFile(over, QByteArray(ReportModel::kMaxCrashBytes + 1, 'x'));
 
-    model.attachCrashFile(QDir(home.path()).filePath(QStringLiteral("missing.ips")));
+    model.attachCrashFile(QDir(home.path()).filePath(QStringLiteral("missing.json")));
     EXPECT_FALSE(model.hasCrash());
     EXPECT_EQ(model.state(), State::editing);
 
     model.attachCrashFile(exact);
     ASSERT_TRUE(model.hasCrash());
-    EXPECT_EQ(model.crashName(), QStringLiteral("exact.ips"));
-    EXPECT_EQ(model.crash()->filename, QStringLiteral("crash.ips"));
+    EXPECT_EQ(model.crashName(), QStringLiteral("exact.json"));
+    // A picked crash document goes out under its own name.
+    EXPECT_EQ(model.crash()->filename, QStringLiteral("exact.json"));
     EXPECT_FALSE(model.crashIsStored());
 
     model.attachCrashFile(over);
     EXPECT_EQ(model.state(), State::failed);
     EXPECT_EQ(model.failureMessage(),
               QStringLiteral("That crash report is too large to send (over 512 KB)."));
-    EXPECT_EQ(model.crashName(), QStringLiteral("exact.ips")) << "the earlier attachment stays";
+    EXPECT_EQ(model.crashName(), QStringLiteral("exact.json")) << "the earlier attachment stays";
 }
 
 TEST_F(ReportModelTest, DismissingAStoredCrashDeletesIt) {

@@ -1,0 +1,84 @@
+#include "app/shell_windows.h"
+
+#include "app/app_delegate.h"
+#include "paste/accessibility_permission.h"
+#include "paste/paste_service.h"
+#include "reports/bundle_info.h"
+#include "reports/report_model.h"
+#include "reports/reports.h"
+#include "settings/launch_at_login.h"
+#include "ui/permission_onboarding_controller.h"
+#include "ui/report_window_controller.h"
+#include "ui/shortcut_recorder_controller.h"
+#include "ui/status_item_controller.h"
+#include "ui/update_checker.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace varnet {
+
+ShellWindows::ShellWindows(AppDelegate& shell, Services services)
+    : m_services(services), m_launchAtLogin(std::make_unique<LaunchAtLogin>()) {
+    const QPointer<AppDelegate> self(&shell);
+    const bundleInfo::Values info = bundleInfo::load();
+
+    // The onboarding controller, told about trust through the paste service.
+    m_onboarding = std::make_unique<PermissionOnboardingController>(services.pasteService,
+                                                                    services.inputTrust);
+
+    // The report window shows whatever model the report service makes, including the one for a
+    // crash found while it started.
+    Reports& reports = Reports::shared();
+    m_reports = &reports;
+    m_reportWindow = std::make_unique<ReportWindowController>(reports);
+    reports.onPresent = [window = m_reportWindow.get()](ReportModel& model) {
+        window->show(model);
+    };
+    if (ReportModel* pending = reports.model())
+        m_reportWindow->show(*pending);
+
+    // The status menu.
+    m_statusItem = std::make_unique<StatusItemController>(
+        services.feed, services.settings, services.workspace, *m_launchAtLogin, info);
+    m_statusItem->onShowPanel = [self] {
+        if (self)
+            self->togglePanel();
+    };
+    m_statusItem->onClearHistory = [self] {
+        if (self)
+            self->clearHistory();
+    };
+    m_statusItem->onChangeShortcut = [this] { m_shortcutRecorder->show(); };
+    m_statusItem->onReportProblem = [] { Reports::shared().showWindow(); };
+    // Packages from the distribution update through its package manager: without a feed of
+    // our own there is nothing to check.
+    const QString feed = info.value(QStringLiteral("updateFeed")).trimmed();
+    if (!feed.isEmpty()) {
+        m_updater =
+            std::make_unique<UpdateChecker>(QUrl(feed), info.value(QStringLiteral("version")));
+        m_statusItem->onCheckForUpdates = [updater = m_updater.get()] { updater->check(); };
+    }
+    m_statusItem->show();
+
+    // The shortcut recorder puts a new shortcut in force through the shell.
+    m_shortcutRecorder = std::make_unique<ShortcutRecorderController>(
+        services.settings,
+        [self](const Shortcut& shortcut) { return self && self->apply(shortcut); });
+}
+
+ShellWindows::~ShellWindows() {
+    if (m_reports)
+        m_reports->onPresent = nullptr;
+}
+
+void ShellWindows::showOnboardingWhenUntrusted() {
+    if (m_services.pasteService.isTrusted())
+        return;
+    QTimer::singleShot(1000, this, [this] {
+        accessibilityPermission::prompt(m_services.inputTrust);
+        m_onboarding->show();
+    });
+}
+
+} // namespace varnet
