@@ -11,16 +11,30 @@
 #include "ui/clear_history_confirmation.h"
 #include "ui/history_feed.h"
 #include "ui/shortcut_text.h"
-#include "ui/tray_icon_image.h"
+#include "ui/symbol_icon.h"
 
 #include <QCollator>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <algorithm>
 
 namespace varnet {
+
+namespace {
+
+const QString kTrayIconName = QStringLiteral("org.varnet.Varnet-symbolic");
+
+// The symbolic icon from the icon theme, so that a tray host can recolour it for its panel;
+// without an installed one, ours in the text colour.
+QIcon symbolicTrayIcon() {
+    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    return QIcon::fromTheme(kTrayIconName, symbolIcon::make(kTrayIconName, text));
+}
+
+} // namespace
 
 StatusItemController::StatusItemController(HistoryFeed& feed, Settings& settings,
                                            Workspace& workspace, Autostart& launchAtLogin,
@@ -30,8 +44,9 @@ StatusItemController::StatusItemController(HistoryFeed& feed, Settings& settings
       m_trayIcon(std::make_unique<QSystemTrayIcon>()),
       m_confirmation(new ClearHistoryConfirmation(this)) {
     m_menu->setToolTipsVisible(true);
-    connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemController::rebuildMenu);
-    m_trayIcon->setIcon(trayIconImage::make());
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemController::menuWillOpen);
+    connect(m_menu.get(), &QMenu::aboutToHide, this, &StatusItemController::menuDidClose);
+    m_trayIcon->setIcon(symbolicTrayIcon());
     m_trayIcon->setToolTip(kApplicationName);
     m_trayIcon->setContextMenu(m_menu.get());
     // A plain click opens the same menu, as the item's only purpose is its menu.
@@ -43,6 +58,7 @@ StatusItemController::StatusItemController(HistoryFeed& feed, Settings& settings
 }
 
 StatusItemController::~StatusItemController() {
+    menuDidClose();
     // The tray item lets go of the menu before the menu goes.
     m_trayIcon.reset();
 }
@@ -51,6 +67,22 @@ void StatusItemController::show() {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         qCInfo(log::settings, "no system tray on this desktop; the shortcut still opens the panel");
     m_trayIcon->show();
+}
+
+void StatusItemController::menuWillOpen() {
+    // The statistics line shows the feed; a tray host may announce an opening more than once.
+    if (!m_observing) {
+        m_feed.beginObserving();
+        m_observing = true;
+    }
+    rebuildMenu();
+}
+
+void StatusItemController::menuDidClose() {
+    if (m_observing) {
+        m_feed.endObserving();
+        m_observing = false;
+    }
 }
 
 QAction* StatusItemController::addAction(QMenu& menu, const QString& title,

@@ -59,6 +59,8 @@ public:
     static QString statisticsLine(qint64 itemCount, qint64 totalBytes);
 
 private:
+    void menuWillOpen();
+    void menuDidClose();
     QAction* addAction(QMenu& menu, const QString& title, std::function<void()> action);
     void addIgnoreEntries();
     void toggleLaunchAtLogin();
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     ClearHistoryConfirmation* m_confirmation;
+    bool m_observing = false;
 };
 
 } // namespace varnet

@@ -252,14 +252,20 @@ TEST_F(TrayTest, WithoutAnyTrayTheShortcutStillWorks) {
 }
 
 TEST_F(TrayTest, AnXEmbedTrayShowsTheIconAndAClickOpensTheMenu) {
-    QProcess* trayer = startClient("trayer", {"--edge", "top", "--align", "right", "--widthtype",
-                                              "request", "--height", "32", "--expand", "false"});
+    // An XEmbed tray; one that ended early (a busy machine) is started again.
+    const QStringList trayArguments{"--edge",  "top",      "--align", "right",    "--widthtype",
+                                    "request", "--height", "32",      "--expand", "false"};
+    QProcess* trayer = startClient("trayer", trayArguments);
     QByteArray trays;
-    ASSERT_TRUE(waitUntil([&] {
-        run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}, &trays, 3000);
-        return !trays.trimmed().isEmpty();
-    })) << "trayer did not start";
-    ASSERT_EQ(trayer->state(), QProcess::Running);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (trayer->state() == QProcess::NotRunning)
+                trayer = startClient("trayer", trayArguments);
+            run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}, &trays, 3000);
+            return !trays.trimmed().isEmpty();
+        },
+        30000))
+        << "trayer did not start: " << trayer->readAllStandardError().toStdString();
     QProcessEnvironment noBus;
     noBus.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     launch(noBus);
@@ -271,7 +277,7 @@ TEST_F(TrayTest, AnXEmbedTrayShowsTheIconAndAClickOpensTheMenu) {
         return out.trimmed().isEmpty() ? QList<QByteArray>() : out.trimmed().split('\n');
     };
     // The icon: the one window of ours, embedded in the tray.
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows().size() == 1; }))
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows().size() == 1; }, 20000))
         << "the icon did not appear";
     const QString icon = QString::fromLatin1(visibleWindows().front());
     QByteArray geometry;

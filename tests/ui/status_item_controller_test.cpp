@@ -9,6 +9,7 @@
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
 #include "support/temp_home.h"
+#include "support/window_shots.h"
 #include "ui/clear_history_confirmation.h"
 #include "ui/desktop_key_names.h"
 #include "ui/history_feed.h"
@@ -105,8 +106,11 @@ protected:
     QStringList open() {
         QMenu& menu = controller.menu();
         menu.popup(QPoint(10, 10));
+        // The statistics line reads the feed, which is observed while the menu is open.
+        EXPECT_TRUE(feed.isObserved());
         const QStringList lines = describe(menu);
         menu.hide();
+        EXPECT_FALSE(feed.isObserved());
         return lines;
     }
 
@@ -306,9 +310,18 @@ TEST_F(StatusMenuTest, EntriesFollowTheState) {
 
 TEST_F(StatusMenuTest, IgnoredAppsCarrySixteenPixelIconsOnlyWhenInstalled) {
     settings.setIgnoredBundleIDs({"org.mozilla.firefox", "net.gone.App"});
-    open();
+    workspace.frontmost = RunningApplication{"org.gnome.TextEditor", 7, 70};
+    controller.onCheckForUpdates = [] {};
+    addItems(42);
+    QMenu& menu = controller.menu();
+    menu.popup(QPoint(10, 10));
+    test::saveShot(menu, QStringLiteral("menu"));
     QAction* ignored = entry(QStringLiteral("Ignored Apps"));
     ASSERT_TRUE(ignored && ignored->menu());
+    ignored->menu()->popup(QPoint(300, 200));
+    test::saveShot(*ignored->menu(), QStringLiteral("menu-ignored-apps"));
+    ignored->menu()->hide();
+    menu.hide();
     QAction* firefox = entry(QStringLiteral("firefox"), ignored->menu());
     QAction* gone = entry(QStringLiteral("net.gone.App"), ignored->menu());
     ASSERT_TRUE(firefox && gone);

@@ -5,7 +5,7 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_input_trust.h"
 #include "ui/permission_onboarding_view.h"
-#include "window_shots.h"
+#include "support/window_shots.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -3,15 +3,16 @@
 #include "reports/report_model.h"
 #include "reports/reports.h"
 #include "reports/reports_fixture.h"
+#include "support/window_shots.h"
 #include "ui/busy_spinner.h"
 #include "ui/palette_colours.h"
 #include "ui/report_done_page.h"
 #include "ui/report_form_page.h"
 #include "ui/status_symbol.h"
-#include "window_shots.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -198,6 +199,11 @@ TEST_F(ReportWindowTest, AttachingACrashDocumentFromTheCrashFolder) {
     const QString large = QDir(crashes).filePath(QStringLiteral("fedcba9876543210.json"));
     test::TempHome::writeFile(small, R"({"signal":"SIGABRT"})");
     test::TempHome::writeFile(large, QByteArray(ReportModel::kMaxCrashBytes + 1, 'x'));
+    // The small one is the newest crash the store knows of.
+    QFile older(large);
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    older.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
     openWindow();
     form().attachButton()->click();
     QFileDialog* chooser = window.chooser();

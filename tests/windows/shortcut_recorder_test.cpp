@@ -8,7 +8,7 @@
 #include "support/temp_home.h"
 #include "support/virtual_display.h"
 #include "ui/shortcut_recorder_view.h"
-#include "window_shots.h"
+#include "support/window_shots.h"
 
 #include <QApplication>
 #include <QProcess>

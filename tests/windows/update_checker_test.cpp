@@ -1,7 +1,7 @@
 #include "ui/update_checker.h"
 
 #include "reports/reports_fixture.h"
-#include "window_shots.h"
+#include "support/window_shots.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,7 @@
 // Runs the window tests on a virtual X display of their own: Xvfb started without the XTEST
 // extension (so this process is not trusted to send input) and openbox to activate windows.
 #include "support/virtual_display.h"
+#include "support/window_shots.h"
 #include "ui/desktop_key_names.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         varnet::DesktopKeyNames::install();
+        varnet::test::applyShotPalette();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

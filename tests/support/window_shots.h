@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Pictures of the windows as the user sees them, for looking at them by eye.
+namespace varnet::test {
+
+// With VARNET_SHOTS naming a folder, saves a picture of the window there as <name>.png;
+// otherwise does nothing.
+void saveShot(QWidget& window, const QString& name);
+// With VARNET_SHOTS_DARK set, gives the application a dark palette, as a dark desktop theme
+// would; otherwise does nothing. Call once the application object exists.
+void applyShotPalette();
+
+} // namespace varnet::test
