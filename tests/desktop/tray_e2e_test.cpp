@@ -261,7 +261,9 @@ TEST_F(TrayTest, AnXEmbedTrayShowsTheIconAndAClickOpensTheMenu) {
         [&] {
             if (trayer->state() == QProcess::NotRunning)
                 trayer = startClient("trayer", trayArguments);
-            run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}, &trays, 3000);
+            // Without icons yet the tray may not be mapped; its window is enough, and the
+            // icon finds the tray also when it comes later.
+            run("xdotool", {"search", "--class", "trayer"}, &trays, 3000);
             return !trays.trimmed().isEmpty();
         },
         30000))
