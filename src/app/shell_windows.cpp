@@ -7,6 +7,7 @@
 #include "reports/report_model.h"
 #include "reports/reports.h"
 #include "settings/launch_at_login.h"
+#include "ui/app_icon_provider.h"
 #include "ui/permission_onboarding_controller.h"
 #include "ui/report_window_controller.h"
 #include "ui/shortcut_recorder_controller.h"
@@ -41,6 +42,10 @@ ShellWindows::ShellWindows(AppDelegate& shell, Services services)
     // The status menu.
     m_statusItem = std::make_unique<StatusItemController>(
         services.feed, services.settings, services.workspace, *m_launchAtLogin, info);
+    m_statusItem->appName = [](const QString& id) {
+        return AppIconProvider::shared().name(id).value_or(QString());
+    };
+    m_statusItem->appIcon = [](const QString& id) { return AppIconProvider::shared().icon(id); };
     m_statusItem->onShowPanel = [self] {
         if (self)
             self->togglePanel();

@@ -9,6 +9,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QThread>
 
@@ -168,8 +170,21 @@ protected:
 
 TEST_F(TrayTest, TheMenuOverDBusDrivesTheSettingsTheHistoryAndQuit) {
     prepareHistory(120);
+    // One ignored application is installed (with an icon), one is not.
+    QImage red(48, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString icon = QDir(home()).filePath("editor.png");
+    ASSERT_TRUE(red.save(icon));
+    QDir().mkpath(QDir(dataHome()).filePath("applications"));
+    QFile entry(QDir(dataHome()).filePath("applications/org.example.Editor.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Example Editor\nExec=true\nIcon=" +
+                icon.toUtf8() + "\n");
+    entry.close();
+    storedSettings().setValue("ignoredBundleIDs",
+                              QStringList{"net.gone.App", "org.example.Editor"});
     launchWithTrayHost();
-    EXPECT_EQ(property("ToolTip").isValid() || property("Title").isValid(), true);
+    EXPECT_EQ(property("Title").toString(), QStringLiteral("Varnet"));
     EXPECT_TRUE(logLines().filter("no system tray").isEmpty());
 
     MenuEntry menu = openMenu();
@@ -177,15 +192,17 @@ TEST_F(TrayTest, TheMenuOverDBusDrivesTheSettingsTheHistoryAndQuit) {
     for (const MenuEntry& entry : menu.children)
         labels << (entry.isSeparator() ? QStringLiteral("---") : entry.label());
     // The statistics line ends in the byte count, which depends on the store's bookkeeping.
-    ASSERT_GT(labels.size(), 7);
-    EXPECT_TRUE(labels[7].startsWith("120 items · ")) << labels[7].toStdString();
-    labels[7] = "<statistics>";
+    ASSERT_GT(labels.size(), 8);
+    EXPECT_TRUE(labels[8].startsWith("120 items · ")) << labels[8].toStdString();
+    EXPECT_FALSE(menu.children[8].enabled());
+    labels[8] = "<statistics>";
     const QStringList expected{"Show Clipboard History",
                                "Change Shortcut…",
                                "---",
                                "Launch at Login",
                                "Paste as Plain Text",
                                "History Limit",
+                               "Ignored Apps",
                                "---",
                                "<statistics>",
                                "---",
@@ -198,8 +215,15 @@ TEST_F(TrayTest, TheMenuOverDBusDrivesTheSettingsTheHistoryAndQuit) {
     EXPECT_EQ(labels, expected) << labels.join(" | ").toStdString();
     menu = openMenu();
     EXPECT_EQ(find(menu, "Paste as Plain Text")->toggleState(), 1);
-    EXPECT_FALSE(menu.children[7].enabled());
     EXPECT_EQ(find(menu, "500 items")->toggleState(), 1);
+    const MenuEntry* ignored = find(menu, "Ignored Apps");
+    ASSERT_NE(ignored, nullptr);
+    QStringList apps;
+    for (const MenuEntry& app : ignored->children)
+        apps << app.label() + (app.properties.value("icon-data").toByteArray().isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" (icon)"));
+    EXPECT_EQ(apps, (QStringList{"Example Editor (icon)", "net.gone.App"}));
 
     // "Paste as Plain Text" toggles the stored setting.
     choose(menu, "Paste as Plain Text");
