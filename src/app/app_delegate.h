@@ -29,8 +29,8 @@ class HistoryPanelController;
 class InputIdle;
 class Pasteboard;
 class PasteboardMonitor;
-class WaylandConnection;
 class ShellWindows;
+class WaylandConnection;
 class X11Connection;
 
 // Owns every long-lived service, creates them in one fixed order at launch, wires their
