@@ -28,10 +28,17 @@ void HistoryTrouble::started(const historySalvage::Outcome& outcome) {
         return;
     case State::recovered:
         text = QStringLiteral("Your clipboard history was damaged");
-        details = QStringLiteral("Varnet started a new history with the %1 items it could still "
-                                 "read. The damaged file is kept, unchanged, as “%2”.")
-                      .arg(outcome.itemsRecovered)
-                      .arg(outcome.damagedCopy);
+        details = outcome.itemsRecovered == 0
+                      ? QStringLiteral("Varnet could read nothing from it and started a new, "
+                                       "empty history.")
+                  : outcome.itemsRecovered == 1
+                      ? QStringLiteral("Varnet started a new history with the one item it could "
+                                       "still read.")
+                      : QStringLiteral("Varnet started a new history with the %1 items it could "
+                                       "still read.")
+                            .arg(outcome.itemsRecovered);
+        details += QStringLiteral(" The damaged file is kept, unchanged, as “%1”.")
+                       .arg(outcome.damagedCopy);
         break;
     case State::unwritable:
         text = QStringLiteral("Varnet cannot save your clipboard history");

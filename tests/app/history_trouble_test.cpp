@@ -29,10 +29,15 @@ TEST_F(HistoryTroubleTest, StartTellsOfADamagedOrUnwritableHistoryOnly) {
     EXPECT_TRUE(shown[0].contains("37 items")) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains("/data/history.sqlite.damaged-1")) << shown[0].toStdString();
 
-    trouble.started({State::unwritable, {}, 0, "attempt to write a readonly database"});
+    trouble.started({State::recovered, "/data/h.damaged-2", 0, "malformed"});
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[1].startsWith("Varnet cannot save your clipboard history"));
-    EXPECT_TRUE(shown[1].contains("attempt to write a readonly database"));
+    EXPECT_TRUE(shown[1].contains("read nothing from it")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("/data/h.damaged-2"));
+
+    trouble.started({State::unwritable, {}, 0, "attempt to write a readonly database"});
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[2].startsWith("Varnet cannot save your clipboard history"));
+    EXPECT_TRUE(shown[2].contains("attempt to write a readonly database"));
 }
 
 TEST_F(HistoryTroubleTest, CopiesThatKeepFailingAreToldOncePerRun) {
