@@ -42,7 +42,6 @@ PermissionOnboardingView::PermissionOnboardingView(QWidget* parent)
     m_title->setAlignment(Qt::AlignCenter);
     m_explanation->setWordWrap(true);
     m_explanation->setAlignment(Qt::AlignCenter);
-    m_explanation->setMaximumWidth(380);
 
     connect(m_skip, &QPushButton::clicked, this, &PermissionOnboardingView::skipClicked);
     connect(m_openSettings, &QPushButton::clicked, this,
@@ -61,7 +60,7 @@ PermissionOnboardingView::PermissionOnboardingView(QWidget* parent)
     layout->setSpacing(18);
     layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
     layout->addWidget(m_title);
-    layout->addWidget(m_explanation, 0, Qt::AlignHCenter);
+    layout->addWidget(m_explanation);
     layout->addWidget(m_steps);
     layout->addStretch();
     layout->addLayout(buttons);

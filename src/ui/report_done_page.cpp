@@ -32,7 +32,6 @@ ReportDonePage::ReportDonePage(QWidget* parent)
     m_title->setWordWrap(true);
     m_body->setWordWrap(true);
     m_body->setAlignment(Qt::AlignCenter);
-    m_body->setMaximumWidth(400);
 
     auto* caption = new QLabel(QStringLiteral("Your reference"), m_referenceBlock);
     caption->setAlignment(Qt::AlignCenter);
@@ -62,7 +61,7 @@ ReportDonePage::ReportDonePage(QWidget* parent)
     layout->addStretch();
     layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
     layout->addWidget(m_title);
-    layout->addWidget(m_body, 0, Qt::AlignHCenter);
+    layout->addWidget(m_body);
     layout->addWidget(m_referenceBlock);
     layout->addStretch();
     layout->addWidget(m_done, 0, Qt::AlignRight);

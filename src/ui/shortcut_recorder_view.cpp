@@ -37,7 +37,7 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
     m_message->setFont(small);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_message->setMaximumWidth(300);
+    m_message->setContentsMargins(6, 0, 6, 0);
 
     m_reset->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
@@ -55,7 +55,8 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
     layout->setSpacing(14);
     layout->addWidget(m_title);
     layout->addWidget(m_current, 0, Qt::AlignHCenter);
-    layout->addWidget(m_message, 0, Qt::AlignHCenter);
+    // Full width, so that a wrapped refusal gets the height it needs.
+    layout->addWidget(m_message);
     layout->addStretch();
     layout->addLayout(buttons);
     applyColours();
