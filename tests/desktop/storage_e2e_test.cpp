@@ -3,6 +3,7 @@
 #include "storage/blob_store.h"
 #include "storage/database_connection.h"
 #include "storage/first_version_schema.h"
+#include "storage/history_migrations.h"
 #include "storage/history_store.h"
 #include "storage/migrator.h"
 
@@ -77,7 +78,7 @@ TEST_F(StorageDesktopTest, FirstVersionHistoryIsMigratedAtLaunchAndKept) {
         test::insertFirstVersionItems(db);
     }
     launch();
-    EXPECT_TRUE(waitForLog("applied migration v5-pins", 100));
+    EXPECT_TRUE(waitForLog("applied migration " + historyMigrations::all().back().identifier, 100));
     EXPECT_EQ(terminateApp(), 0);
 
     BlobStore blobs(QDir(supportDirectory()).filePath("blobs"));
@@ -89,7 +90,8 @@ TEST_F(StorageDesktopTest, FirstVersionHistoryIsMigratedAtLaunchAndKept) {
     EXPECT_FALSE(items[0].pinnedAt || items[1].pinnedAt);
     EXPECT_EQ(items[0].kind, ItemKind::image);
     DatabaseConnection db(historyFile());
-    EXPECT_EQ(migrator::applied(db).size(), 5u);
+    // Every later migration runs on top of the first version's schema.
+    EXPECT_EQ(migrator::applied(db).size(), historyMigrations::all().size());
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::status(QDir(supportDirectory()).filePath("blobs").toStdString()).permissions() &
                   fs::perms::all,
