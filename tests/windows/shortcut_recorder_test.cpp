@@ -7,8 +7,8 @@
 #include "settings/settings.h"
 #include "support/temp_home.h"
 #include "support/virtual_display.h"
-#include "ui/shortcut_recorder_view.h"
 #include "support/window_shots.h"
+#include "ui/shortcut_recorder_view.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -186,7 +186,14 @@ TEST_F(ShortcutRecorderTest, ResetGoesThroughTheSamePathAndCanBeRefused) {
 
     grabber.kill();
     grabber.waitForFinished(3000);
-    recorder.window()->resetButton()->click();
+    // The X server lets go of the other client's grab only once it has noticed that client is
+    // gone, which can come a moment after the process has ended.
+    for (int waited = 0; waited < 10000; waited += 100) {
+        recorder.window()->resetButton()->click();
+        if (settings.shortcut() == Shortcut::defaultShortcut())
+            break;
+        QTest::qWait(100);
+    }
     EXPECT_EQ(settings.shortcut(), Shortcut::defaultShortcut());
     EXPECT_FALSE(recorder.window()->isVisible());
 }
