@@ -78,6 +78,17 @@ QString targetFor(const QString& type, const QStringList& targets) {
     return {};
 }
 
+std::optional<QByteArray> dataFor(const QString& type, const QStringList& targets,
+                                  const std::vector<std::pair<QString, QByteArray>>& transferred) {
+    const QString target = targetFor(type, targets);
+    if (target.isEmpty())
+        return std::nullopt;
+    for (const auto& [name, bytes] : transferred)
+        if (name == target)
+            return bytes;
+    return std::nullopt;
+}
+
 QStringList targetsToRead(const QStringList& targets) {
     for (const QString& target : targets)
         if (markers().contains(target))

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,10 @@ QStringList typesOf(const QStringList& targets);
 // The target whose bytes stand for a type: the most preferred of those offered that map to it;
 // empty when none does.
 QString targetFor(const QString& type, const QStringList& targets);
+
+// The transferred bytes that stand for a type in an offer, if its target was transferred.
+std::optional<QByteArray> dataFor(const QString& type, const QStringList& targets,
+                                  const std::vector<std::pair<QString, QByteArray>>& transferred);
 
 // The targets to transfer for an offer: one per storable type offered, nothing at all when the
 // offer carries a marker, so concealed or transient content never leaves its owner.

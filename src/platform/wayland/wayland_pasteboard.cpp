@@ -25,13 +25,7 @@ QStringList WaylandPasteboard::types() const {
 }
 
 std::optional<QByteArray> WaylandPasteboard::data(const QString& type) const {
-    const QString target = clipboardTargets::targetFor(type, m_content.types);
-    if (target.isEmpty())
-        return std::nullopt;
-    for (const auto& [name, bytes] : m_content.data)
-        if (name == target)
-            return bytes;
-    return std::nullopt;
+    return clipboardTargets::dataFor(type, m_content.types, m_content.data);
 }
 
 long long WaylandPasteboard::writeItem(const std::vector<Representation>& representations) {

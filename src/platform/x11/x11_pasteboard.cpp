@@ -32,13 +32,7 @@ QStringList X11Pasteboard::types() const {
 }
 
 std::optional<QByteArray> X11Pasteboard::data(const QString& type) const {
-    const QString target = clipboardTargets::targetFor(type, m_content.targets);
-    if (target.isEmpty())
-        return std::nullopt;
-    for (const auto& [name, bytes] : m_content.data)
-        if (name == target)
-            return bytes;
-    return std::nullopt;
+    return clipboardTargets::dataFor(type, m_content.targets, m_content.data);
 }
 
 long long X11Pasteboard::writeItem(const std::vector<Representation>& representations) {
