@@ -1,6 +1,7 @@
 #include "app/history_trouble.h"
 
 #include "core/logging.h"
+#include "ui/window_placement.h"
 
 #include <QMessageBox>
 
@@ -13,7 +14,8 @@ void showWindow(const QString& text, const QString& details) {
         new QMessageBox(QMessageBox::Warning, QStringLiteral("Varnet"), text, QMessageBox::Ok);
     box->setInformativeText(details);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    // Like the application's other windows: centred on the pointer's screen, in front.
+    windowPlacement::present(*box);
 }
 
 } // namespace
