@@ -24,7 +24,7 @@ struct Outcome {
 };
 
 // How long the integrity check may read before the file is taken as sound.
-constexpr int kCheckBudgetMilliseconds = 3000;
+constexpr int kCheckBudgetMilliseconds = 100;
 
 // Checks the file at databasePath and, when it is damaged, moves it aside and creates a fresh
 // history in its place with every item, representation and search row that can still be read.
