@@ -5,10 +5,7 @@
 //
 // This process is the clipboard owner: a copy is the moment it takes the selection, and an
 // item counts as committed when varnet logs "inserted item" (written right after the commit).
-#include <QBuffer>
-#include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -17,23 +14,6 @@ namespace {
 
 using namespace varnet::bench;
 using App = VarnetApp;
-
-// A 1920×1080 PNG of about 2 MB: a smooth picture with a band of noise; seed makes it distinct.
-QByteArray screenshotPng(int seed) {
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = (y > 250 && y < 600) ? random.generate() | 0xff000000u
-                                          : qRgb(x % 256, y % 256, (x + y + seed) % 256);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 void report(benchmark::State& state, std::vector<double> ms, const std::string& prefix = "") {
     std::sort(ms.begin(), ms.end());

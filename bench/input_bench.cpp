@@ -1,4 +1,5 @@
 #include "support/bench_main.h"
+#include "support/event_wait.h"
 #include "support/virtual_display.h"
 // Global shortcut and paste-back on a virtual X display (started here unless DISPLAY is set):
 // from the shortcut's key press to its handler running, and from picking an item in the feed to
@@ -25,6 +26,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// After Qt: Xlib defines macros that clash with its names.
+#include "support/fake_keys.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
@@ -35,28 +38,12 @@ using namespace varnet;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::fakeKeys;
+using bench::seconds;
 
-// Runs the event loop until the condition holds; false after the time-out.
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-void fakeKeys(Display* display, std::initializer_list<KeySym> keys, bool down) {
-    for (const KeySym key : keys)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down, CurrentTime);
-    XFlush(display);
+    return bench::spinUntil(condition, timeoutMs);
 }
 
 void BM_ShortcutToHandler(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // panel (the part launch gains), and the real binary's launch time and resident memory after
 // opening the panel over 500 items, 200 of them images.
 #include "support/bench_main.h"
+#include "support/event_wait.h"
 #include "support/virtual_display.h"
 
 #include "capture/pasteboard_monitor.h"
@@ -41,6 +42,7 @@
 // Xlib names event types as macros that clash with Qt's.
 #undef KeyPress
 #undef KeyRelease
+#include "support/fake_keys.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -50,21 +52,13 @@ using namespace varnet;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::fakeKeys;
+using bench::seconds;
 
+// The panel waits longer than the default event-loop wait: 2,000 items load behind it.
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
+    return bench::spinUntil(condition, timeoutMs);
 }
 
 double p95(const std::vector<double>& values) {
@@ -73,10 +67,14 @@ double p95(const std::vector<double>& values) {
     return sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
 }
 
-void fakeKeys(Display* display, std::initializer_list<KeySym> keys, bool down) {
-    for (const KeySym key : keys)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down, CurrentTime);
-    XFlush(display);
+// One latency per run over 20 runs, reported only as aggregates (with a p95) in ms.
+void latencyRuns(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(20)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("p95", p95)
+        ->Unit(benchmark::kMillisecond);
 }
 
 QByteArray png(int width, int height, int seed) {
@@ -222,13 +220,7 @@ void BM_ShortcutToFirstFrame(benchmark::State& state) {
     }
     s.panel->hide();
 }
-BENCHMARK(BM_ShortcutToFirstFrame)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", p95)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortcutToFirstFrame)->Apply(latencyRuns);
 
 // From the letter's key press to the frame with its results, less the 120 ms search pause.
 void BM_TypedLetterToResults(benchmark::State& state) {
@@ -262,13 +254,7 @@ void BM_TypedLetterToResults(benchmark::State& state) {
     }
     s.panel->hide();
 }
-BENCHMARK(BM_TypedLetterToResults)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", p95)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedLetterToResults)->Apply(latencyRuns);
 
 // ↓ held through all 2,000 rows at a key repeat of one press per 60 Hz frame; a press whose
 // selection was not drawn before the next one counts as a dropped frame.

@@ -7,9 +7,6 @@
 // copy-to-committed latency for text and 2 MB images, copies kept from fast bursts and idle
 // CPU. This process copies through data-control on its own connection; a copy is the moment
 // it hands its source over, and an item counts as committed when varnet logs "inserted item".
-#include <QBuffer>
-#include <QImage>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,22 +22,6 @@ std::unique_ptr<DataControlClipboard> clipboard;
 
 void copy(const QString& type, const QByteArray& bytes) {
     clipboard->setSelection({{type, bytes}});
-}
-
-QByteArray screenshotPng(int seed) {
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = (y > 250 && y < 600) ? random.generate() | 0xff000000u
-                                          : qRgb(x % 256, y % 256, (x + y + seed) % 256);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 void measureLatency(benchmark::State& state, int copies, int pauseMs,

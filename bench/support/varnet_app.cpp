@@ -2,13 +2,16 @@
 
 #include "support/virtual_display.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
 #include <unistd.h>
@@ -25,6 +28,22 @@ void own(const QString& target, const QByteArray& bytes) {
     auto* mime = new QMimeData;
     mime->setData(target, bytes);
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+QByteArray screenshotPng(int seed) {
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = (y > 250 && y < 600) ? random.generate() | 0xff000000u
+                                          : qRgb(x % 256, y % 256, (x + y + seed) % 256);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 VarnetApp::VarnetApp(const Options& options) {

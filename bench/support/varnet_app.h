@@ -20,6 +20,9 @@ void spin(int ms);
 // Takes the clipboard with one target: what a copy in another application does.
 void own(const QString& target, const QByteArray& bytes);
 
+// A 1920×1080 PNG of about 2 MB: a smooth picture with a band of noise; seed makes it distinct.
+QByteArray screenshotPng(int seed);
+
 // One real varnet process on the benchmark's display with a fresh home; its log lines arrive
 // with their time of arrival.
 class VarnetApp {
