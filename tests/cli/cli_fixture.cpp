@@ -4,12 +4,11 @@
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace varnet::test {
 
@@ -163,15 +162,7 @@ QString CliTest::appLog() {
 }
 
 bool CliTest::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
+    return test::waitUntil(condition, timeoutMs);
 }
 
 } // namespace varnet::test

@@ -1,11 +1,10 @@
 #include "desktop/desktop_test.h"
 
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 #include <csignal>
 
 namespace varnet::test {
@@ -180,16 +179,7 @@ QProcess* DesktopTest::startClient(const QString& program, const QStringList& ar
 }
 
 bool DesktopTest::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (true) {
-        if (condition())
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    return test::waitUntil(condition, timeoutMs);
 }
 
 } // namespace varnet::test

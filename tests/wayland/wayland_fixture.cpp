@@ -1,10 +1,9 @@
 #include "wayland/wayland_fixture.h"
 
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace varnet::test {
 
@@ -60,16 +59,7 @@ QProcess* WaylandFixture::copyWithPeer(const QStringList& arguments) {
 }
 
 bool WaylandFixture::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (true) {
-        if (condition())
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    return test::waitUntil(condition, timeoutMs);
 }
 
 bool WaylandFixture::waitForOutput(QProcess* process, const QByteArray& text, int timeoutMs) {
