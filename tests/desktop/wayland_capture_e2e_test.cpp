@@ -1,6 +1,6 @@
 #include "core/pasteboard_types.h"
 #include "desktop/capture_desktop_test.h"
-#include "support/headless_sway.h"
+#include "support/headless_compositor.h"
 #include "support/temp_home.h"
 #include "support/virtual_display.h"
 
@@ -16,16 +16,26 @@ namespace {
 
 namespace t = pasteboardType;
 
-// The real binary in a Wayland session (headless sway) with no X display at all: the user
-// interface runs offscreen and the clipboard goes through our own Wayland connection.
-class WaylandCaptureTest : public CaptureDesktopTest {
+// The real binary in a Wayland session (headless sway or KWin) with no X display at all: the
+// user interface runs offscreen and the clipboard goes through our own Wayland connection.
+class WaylandCaptureTest : public CaptureDesktopTest,
+                           public ::testing::WithParamInterface<test::Compositor> {
 protected:
     void SetUp() override {
         CaptureDesktopTest::SetUp();
         if (HasFatalFailure())
             return;
+        compositor = test::HeadlessCompositor::make(GetParam());
+        compositor->setEnvironment(compositorEnvironment());
         QString error;
-        ASSERT_TRUE(sway.start(&error)) << error.toStdString();
+        ASSERT_TRUE(compositor->start(&error)) << error.toStdString();
+    }
+    // What the compositor starts with: KWin finds the applications of the test's home (its
+    // own entry among them) where the session would.
+    virtual QProcessEnvironment compositorEnvironment() const {
+        QProcessEnvironment env;
+        env.insert("XDG_DATA_DIRS", dataHome() + ":/usr/share");
+        return env;
     }
     void TearDown() override {
         CaptureDesktopTest::TearDown();
@@ -33,11 +43,12 @@ protected:
             client->kill();
             client->waitForFinished(3000);
         }
-        sway.kill();
+        if (compositor)
+            compositor->kill();
     }
     void launchOnWayland() {
         QProcessEnvironment extra;
-        extra.insert("WAYLAND_DISPLAY", sway.socket());
+        extra.insert("WAYLAND_DISPLAY", compositor->socket());
         extra.insert("DISPLAY", "");
         extra.insert("QT_QPA_PLATFORM", "offscreen");
         launch(extra);
@@ -46,7 +57,7 @@ protected:
                      const QString& inputFile = {}) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = environment();
-        env.insert("WAYLAND_DISPLAY", sway.socket());
+        env.insert("WAYLAND_DISPLAY", compositor->socket());
         env.remove("DISPLAY");
         process->setProcessEnvironment(env);
         process->setChildProcessModifier(test::dieWithParent);
@@ -86,17 +97,17 @@ protected:
         return all;
     }
 
-    test::HeadlessSway sway;
+    std::unique_ptr<test::HeadlessCompositor> compositor;
 
 private:
     std::vector<std::unique_ptr<QProcess>> m_clients;
 };
 
-TEST_F(WaylandCaptureTest, TextCopiesAreRecordedAndACopyAgainMovesToTheTop) {
+TEST_P(WaylandCaptureTest, TextCopiesAreRecordedAndACopyAgainMovesToTheTop) {
     wlCopy("already there before start");
     ASSERT_TRUE(waitUntil([&] { return wlPaste() == "already there before start"; }));
     launchOnWayland();
-    EXPECT_TRUE(waitForLog("session: Wayland on " + sway.socket()));
+    EXPECT_TRUE(waitForLog("session: Wayland on " + compositor->socket()));
     wlCopy("first copy");
     ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
     wlCopy("second copy");
@@ -107,7 +118,7 @@ TEST_F(WaylandCaptureTest, TextCopiesAreRecordedAndACopyAgainMovesToTheTop) {
     EXPECT_EQ(items()[0].kind, ItemKind::text);
 }
 
-TEST_F(WaylandCaptureTest, ImageCopyIsRecordedWithItsThumbnail) {
+TEST_P(WaylandCaptureTest, ImageCopyIsRecordedWithItsThumbnail) {
     launchOnWayland();
     QImage image(640, 360, QImage::Format_RGB32);
     image.fill(QColor(200, 120, 20));
@@ -124,7 +135,7 @@ TEST_F(WaylandCaptureTest, ImageCopyIsRecordedWithItsThumbnail) {
     EXPECT_EQ(assetTypes(*item.id), QStringList{t::png});
 }
 
-TEST_F(WaylandCaptureTest, MarkedCopiesAreNeitherRecordedNorRequestedAndHungSourcesHoldNothingUp) {
+TEST_P(WaylandCaptureTest, MarkedCopiesAreNeitherRecordedNorRequestedAndHungSourcesHoldNothingUp) {
     launchOnWayland();
     struct Case {
         QStringList arguments;
@@ -150,7 +161,9 @@ TEST_F(WaylandCaptureTest, MarkedCopiesAreNeitherRecordedNorRequestedAndHungSour
     EXPECT_EQ(previews(), QStringList{"after the hung source"});
 }
 
-TEST_F(WaylandCaptureTest, CopyFromAnExcludedApplicationIsSkippedWhereTheActiveOneIsKnown) {
+TEST_P(WaylandCaptureTest, CopyFromAnExcludedApplicationIsSkippedWhereTheActiveOneIsKnown) {
+    if (GetParam() == test::Compositor::kwin)
+        GTEST_SKIP() << "the active window on KWin comes with Plasma window management";
     // An installed entry names the vault's app id as its window class; the entry's id is
     // excluded.
     test::TempHome::writeFile(QDir(dataHome()).filePath("applications/bitwarden.desktop"),
@@ -173,11 +186,11 @@ TEST_F(WaylandCaptureTest, CopyFromAnExcludedApplicationIsSkippedWhereTheActiveO
     EXPECT_EQ(previews(), QStringList{"from the editor"});
 }
 
-TEST_F(WaylandCaptureTest, CompositorGoingAwayIsLoggedAndTheHistoryStays) {
+TEST_P(WaylandCaptureTest, CompositorGoingAwayIsLoggedAndTheHistoryStays) {
     launchOnWayland();
     wlCopy("kept");
     ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
-    sway.kill();
+    compositor->kill();
     ASSERT_TRUE(waitForLog("lost")) << dump().toStdString();
     // No busy loop: the process stays nearly idle afterwards.
     const auto cpuTicks = [&] {
@@ -195,6 +208,10 @@ TEST_F(WaylandCaptureTest, CompositorGoingAwayIsLoggedAndTheHistoryStays) {
     EXPECT_TRUE(appRunning());
     EXPECT_EQ(previews(), QStringList{"kept"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandCaptureTest,
+                         ::testing::Values(test::Compositor::sway, test::Compositor::kwin),
+                         test::compositorTestName<::testing::TestParamInfo<test::Compositor>>);
 
 } // namespace
 } // namespace varnet

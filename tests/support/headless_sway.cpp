@@ -44,6 +44,8 @@ bool HeadlessSway::start(QString* error) {
     env.insert("WLR_BACKENDS", "headless");
     env.insert("WLR_RENDERER", "pixman");
     env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    for (const QString& key : m_extra.keys())
+        env.insert(key, m_extra.value(key));
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::MergedChannels);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/headless_compositor.h"
+
 #include <QProcess>
-#include <QString>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -10,24 +11,20 @@ namespace varnet::test {
 // A headless sway (wlroots' headless back end, software rendering, no input devices) for
 // Wayland tests. sway refuses to run as root, so it runs as the unprivileged "nobody" in a
 // runtime folder of its own; it dies with this process.
-class HeadlessSway {
+class HeadlessSway : public HeadlessCompositor {
 public:
     HeadlessSway();
-    ~HeadlessSway();
+    ~HeadlessSway() override;
 
-    // Starts the compositor and waits until its socket accepts clients; false (with the
-    // reason in error) when it did not come up.
-    bool start(QString* error);
-    // Ends the compositor, as a crash or logout would.
-    void kill();
-    // The compositor's socket as an absolute path, for WAYLAND_DISPLAY.
-    QString socket() const { return m_socket; }
-    bool running() const { return m_process && m_process->state() != QProcess::NotRunning; }
+    bool start(QString* error) override;
+    void kill() override;
+    bool running() const override {
+        return m_process && m_process->state() != QProcess::NotRunning;
+    }
 
 private:
     QTemporaryDir m_runtime;
     std::unique_ptr<QProcess> m_process;
-    QString m_socket;
 };
 
 } // namespace varnet::test

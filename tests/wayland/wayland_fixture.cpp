@@ -8,8 +8,10 @@
 namespace varnet::test {
 
 void WaylandFixture::SetUp() {
+    m_compositor = HeadlessCompositor::make(compositorKind());
     QString error;
-    ASSERT_TRUE(sway.start(&error)) << error.toStdString();
+    ASSERT_TRUE(m_compositor->start(&error))
+        << compositorName(compositorKind()).toStdString() << ": " << error.toStdString();
 }
 
 void WaylandFixture::TearDown() {
@@ -20,12 +22,13 @@ void WaylandFixture::TearDown() {
         client->waitForFinished(3000);
     }
     m_clients.clear();
-    sway.kill();
+    if (m_compositor)
+        m_compositor->kill();
 }
 
 QProcessEnvironment WaylandFixture::clientEnvironment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("WAYLAND_DISPLAY", sway.socket());
+    env.insert("WAYLAND_DISPLAY", m_compositor->socket());
     env.remove("DISPLAY");
     return env;
 }

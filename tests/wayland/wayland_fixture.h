@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/headless_sway.h"
+#include "support/headless_compositor.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -11,12 +11,16 @@
 
 namespace varnet::test {
 
-// A headless sway per test, and the Wayland clients a test starts on it; everything ends in
-// TearDown.
+// A headless compositor per test (sway unless a fixture says otherwise), and the Wayland
+// clients a test starts on it; everything ends in TearDown.
 class WaylandFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Which compositor SetUp starts; a fixture parameterised over compositors answers its
+    // parameter.
+    virtual Compositor compositorKind() const { return Compositor::sway; }
+    HeadlessCompositor& compositor() { return *m_compositor; }
 
     QProcessEnvironment clientEnvironment() const;
     // Starts a client on the compositor; it is ended in TearDown.
@@ -31,9 +35,8 @@ protected:
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
     static bool waitForOutput(QProcess* process, const QByteArray& text, int timeoutMs = 10000);
 
-    HeadlessSway sway;
-
 private:
+    std::unique_ptr<HeadlessCompositor> m_compositor;
     std::vector<std::unique_ptr<QProcess>> m_clients;
 };
 

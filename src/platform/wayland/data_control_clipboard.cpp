@@ -67,6 +67,19 @@ DataControlClipboard::DataControlClipboard(std::shared_ptr<WaylandConnection> co
         &DataControlClipboard::onDataOffer, &DataControlClipboard::onSelection,
         &DataControlClipboard::onFinished, &DataControlClipboard::onPrimarySelection};
     DataControlProtocol::listen(m_device, &listener, this);
+    // The selection there is arrives with the device, except from compositors (KWin) that
+    // say nothing when there is none; a round trip tells that the device's events are in.
+    m_deviceSync = wl_display_sync(m_connection->display());
+    static const wl_callback_listener synced = {&DataControlClipboard::onDeviceSynced};
+    wl_callback_add_listener(m_deviceSync, &synced, this);
+}
+
+void DataControlClipboard::onDeviceSynced(void* data, wl_callback* callback, uint32_t) {
+    auto* self = static_cast<DataControlClipboard*>(data);
+    wl_callback_destroy(callback);
+    self->m_deviceSync = nullptr;
+    if (!self->m_reported)
+        self->takeSelection(nullptr);
 }
 
 // Everything is torn down on the connection's thread, so no listener runs on a dying object.
@@ -82,6 +95,8 @@ DataControlClipboard::~DataControlClipboard() {
         for (auto& [offer, types] : m_offers)
             m_protocol->destroyOffer(offer);
         m_offers.clear();
+        if (m_deviceSync)
+            wl_callback_destroy(m_deviceSync);
         if (m_source)
             m_protocol->destroySource(m_source);
         if (m_device)

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+struct wl_callback;
+
 namespace varnet {
 
 class WaylandConnection;
@@ -73,6 +75,7 @@ private:
     static void onOffer(void* data, wl_proxy* offer, const char* mimeType);
     static void onSend(void* data, wl_proxy* source, const char* mimeType, int32_t fd);
     static void onCancelled(void* data, wl_proxy* source);
+    static void onDeviceSynced(void* data, wl_callback* callback, uint32_t);
 
     void takeSelection(wl_proxy* offer);
     void readNext();
@@ -90,6 +93,7 @@ private:
     Deliver m_deliver;
     wl_proxy* m_manager = nullptr;
     wl_proxy* m_device = nullptr;
+    wl_callback* m_deviceSync = nullptr; // answered once the device's first events are in
     // Offers announced and not yet made the selection, with their types.
     std::map<wl_proxy*, QStringList> m_offers;
     uint64_t m_generation = 0;
