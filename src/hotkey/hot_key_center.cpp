@@ -24,21 +24,35 @@ void HotKeyCenter::installEventHandler() {
         if (self)
             self->pressed(id);
     };
+    m_keys->onRefused = [self](uint32_t id, int status) {
+        if (self)
+            self->refused(id, status);
+    };
 }
 
 std::optional<HotKeyCenter::ID> HotKeyCenter::registerShortcut(const Shortcut& shortcut,
                                                                std::function<void()> handler) {
     installEventHandler();
     const ID id = m_nextID++;
+    // The handler is in place before the grab: a desktop may answer at once.
+    m_handlers[id] = std::move(handler);
     const int status = shortcut.hasCommandOptionOrControl()
                            ? m_keys->grab(id, shortcut.keyCode, shortcut.carbonModifiers)
                            : kRefusedWithoutModifier;
     if (status != 0) {
+        m_handlers.erase(id);
         qCCritical(log::hotkey, "failed to register hotkey, status %d", status);
         return std::nullopt;
     }
-    m_handlers[id] = std::move(handler);
     return id;
+}
+
+void HotKeyCenter::refused(ID id, int status) {
+    if (!m_handlers.erase(id))
+        return;
+    qCCritical(log::hotkey, "failed to register hotkey, status %d", status);
+    if (onRefused)
+        onRefused(id);
 }
 
 void HotKeyCenter::unregisterShortcut(ID id) {

@@ -32,10 +32,18 @@ public:
     void unregisterShortcut(ID id);
 
     bool isRegistered(ID id) const { return m_handlers.count(id) > 0; }
+    // False when the session offers no global shortcuts at all: recording one cannot work, and
+    // the user binds the panel in the desktop's own settings instead.
+    bool isOffered() const { return m_keys->isOffered(); }
+
+    // A registration the desktop accepted at first and turned down when its answer came (the
+    // desktop portal, or its silence); the registration and its handler are gone by then.
+    std::function<void(ID id)> onRefused;
 
 private:
     void installEventHandler();
     void pressed(ID id);
+    void refused(ID id, int status);
 
     std::unique_ptr<SystemHotKeys> m_keys;
     std::map<ID, std::function<void()>> m_handlers;

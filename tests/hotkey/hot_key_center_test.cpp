@@ -78,4 +78,26 @@ TEST_F(HotKeyCenterTest, HandlerMayReplaceItsOwnRegistration) {
     EXPECT_EQ(keys->grabCount(), 1u);
 }
 
+TEST_F(HotKeyCenterTest, ALaterRefusalDropsTheRegistrationAndIsReported) {
+    std::vector<HotKeyCenter::ID> refused;
+    center->onRefused = [&](HotKeyCenter::ID id) { refused.push_back(id); };
+    int fired = 0;
+    const auto first = center->registerShortcut({9, 768}, [&] { ++fired; });
+    const auto second = center->registerShortcut({7, 4096}, [&] { ++fired; });
+    ASSERT_TRUE(first && second);
+
+    keys->refuseLater(*first, 1003);
+    EXPECT_EQ(refused, std::vector<HotKeyCenter::ID>{*first});
+    EXPECT_FALSE(center->isRegistered(*first));
+    EXPECT_TRUE(center->isRegistered(*second));
+    keys->press(9, 768);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 0);
+
+    // One that was already given up is not reported again.
+    center->unregisterShortcut(*second);
+    keys->refuseLater(*second, 1002);
+    EXPECT_EQ(refused.size(), 1u);
+}
+
 } // namespace

@@ -138,6 +138,11 @@ bool PortalFixture::waitForBackend(const QString& text, int timeoutMs) {
         timeoutMs);
 }
 
+void PortalFixture::tellBackend(const QString& line) {
+    if (m_backend)
+        m_backend->write(line.toUtf8() + '\n');
+}
+
 bool PortalFixture::waitForName(const QString& name, int timeoutMs) {
     // dbus-send is enough to ask the bus, and keeps this fixture free of a bus connection of
     // its own in the test process.

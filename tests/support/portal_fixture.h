@@ -40,6 +40,8 @@ public:
     // What the back end printed so far, and a wait for a line of it.
     QString backendOutput();
     bool waitForBackend(const QString& text, int timeoutMs = 15000);
+    // Writes a line to the back end's stdin (a back end that takes commands there).
+    void tellBackend(const QString& line);
 
 private:
     bool waitForName(const QString& name, int timeoutMs);

@@ -18,6 +18,11 @@ void HeadlessHotKeys::press(uint32_t keyCode, uint32_t modifiers) {
             onPressed(id);
 }
 
+void HeadlessHotKeys::refuseLater(uint32_t id, int status) {
+    if (m_grabs.erase(id) && onRefused)
+        onRefused(id, status);
+}
+
 void HeadlessPanelWindows::activateAsPager(QWindow& window) {
     window.requestActivate();
 }

@@ -40,6 +40,8 @@ public:
     void release(uint32_t id) override { m_grabs.erase(id); }
     // Simulates a press of the key as the desktop would report it.
     void press(uint32_t keyCode, uint32_t modifiers);
+    // Simulates a desktop that answers later and turns down a grab it accepted at first.
+    void refuseLater(uint32_t id, int status);
     // Combinations another client holds.
     std::set<std::pair<uint32_t, uint32_t>> takenByOthers;
     size_t grabCount() const { return m_grabs.size(); }

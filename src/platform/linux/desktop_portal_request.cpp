@@ -40,7 +40,7 @@ DesktopPortalRequest::DesktopPortalRequest(const QDBusConnection& bus, QObject* 
             m_bus.call(QDBusMessage::createMethodCall(kService, m_path, kRequestInterface,
                                                       QStringLiteral("Close")),
                        QDBus::NoBlock);
-        finish({failed, {}, QStringLiteral("the desktop portal did not answer in time")});
+        finish({failed, {}, QStringLiteral("the desktop portal did not answer in time"), true});
     });
 }
 

@@ -34,6 +34,8 @@ public:
         QVariantMap results;
         // Why a failed call got no answer (a D-Bus error, the time-out); empty otherwise.
         QString error;
+        // The failure is the time-out: a portal may be there, only slow.
+        bool timedOut = false;
         bool succeeded() const { return response == success; }
     };
     using Done = std::function<void(const Answer&)>;
