@@ -30,11 +30,11 @@ protected:
         QString error;
         ASSERT_TRUE(compositor->start(&error)) << error.toStdString();
     }
-    // What the compositor starts with: KWin finds the applications of the test's home (its
-    // own entry among them) where the session would.
+    // What the compositor starts with: KWin finds the applications of the test's home and
+    // Varnet's own entry (the build's, naming the built program) where a session would.
     virtual QProcessEnvironment compositorEnvironment() const {
         QProcessEnvironment env;
-        env.insert("XDG_DATA_DIRS", dataHome() + ":/usr/share");
+        env.insert("XDG_DATA_DIRS", dataHome() + ":" VARNET_BUILD_SHARE ":/usr/share");
         return env;
     }
     void TearDown() override {
@@ -162,8 +162,6 @@ TEST_P(WaylandCaptureTest, MarkedCopiesAreNeitherRecordedNorRequestedAndHungSour
 }
 
 TEST_P(WaylandCaptureTest, CopyFromAnExcludedApplicationIsSkippedWhereTheActiveOneIsKnown) {
-    if (GetParam() == test::Compositor::kwin)
-        GTEST_SKIP() << "the active window on KWin comes with Plasma window management";
     // An installed entry names the vault's app id as its window class; the entry's id is
     // excluded.
     test::TempHome::writeFile(QDir(dataHome()).filePath("applications/bitwarden.desktop"),
@@ -185,6 +183,32 @@ TEST_P(WaylandCaptureTest, CopyFromAnExcludedApplicationIsSkippedWhereTheActiveO
     ASSERT_TRUE(waitForLog("from=org.example.Editor")) << dump().toStdString();
     EXPECT_EQ(previews(), QStringList{"from the editor"});
 }
+
+// KWin shows the active window only to programs whose installed entry asks for it.
+class WaylandCaptureWithoutEntryTest : public WaylandCaptureTest {
+protected:
+    QProcessEnvironment compositorEnvironment() const override {
+        QProcessEnvironment env;
+        env.insert("XDG_DATA_DIRS", dataHome() + ":/usr/share");
+        return env;
+    }
+};
+
+TEST_P(WaylandCaptureWithoutEntryTest, CopiesAreRecordedWithoutASourceApplication) {
+    launchOnWayland();
+    EXPECT_TRUE(waitForLog("the compositor tells no client its active window"))
+        << dump().toStdString();
+    QProcess* editor = client(QStringLiteral(WAYLAND_WINDOW), {"org.example.Editor"});
+    ASSERT_TRUE(waitForOutput(editor, "shown", 30000))
+        << editor->readAllStandardError().toStdString();
+    wlCopy("from an unknown application");
+    ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
+    EXPECT_TRUE(waitForLog("from=unknown")) << dump().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandCaptureWithoutEntryTest,
+                         ::testing::Values(test::Compositor::kwin),
+                         test::compositorTestName<::testing::TestParamInfo<test::Compositor>>);
 
 TEST_P(WaylandCaptureTest, CompositorGoingAwayIsLoggedAndTheHistoryStays) {
     launchOnWayland();

@@ -52,6 +52,10 @@ for f in usr/bin/varnet usr/share/applications/org.varnet.Varnet.desktop \
 done
 grep -qx 'Exec=/usr/bin/varnet' "$root/usr/share/dbus-1/services/org.varnet.Varnet.service" ||
     fail "the bus service does not start /usr/bin/varnet"
+# KWin matches the entry's program to the running executable by its full path.
+entry="$root/usr/share/applications/org.varnet.Varnet.desktop"
+desktop-file-validate "$entry" || fail "the installed desktop entry is not valid"
+grep -qx 'Exec=/usr/bin/varnet' "$entry" || fail "the desktop entry does not start /usr/bin/varnet"
 
 version=$(env -u VARNET_INFO "$root/usr/bin/varnet" --version)
 [ "$version" = "varnet $(dpkg-deb --field "$deb" Version | cut -d- -f1)" ] || fail "version: $version"

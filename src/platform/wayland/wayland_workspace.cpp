@@ -1,5 +1,6 @@
 #include "platform/wayland/wayland_workspace.h"
 
+#include "core/logging.h"
 #include "platform/wayland/wayland_connection.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
@@ -20,8 +21,19 @@ WaylandWorkspace::WaylandWorkspace(std::shared_ptr<WaylandConnection> connection
     : m_connection(std::move(connection)) {
     auto* manager = static_cast<zwlr_foreign_toplevel_manager_v1*>(m_connection->bind(
         "zwlr_foreign_toplevel_manager_v1", &zwlr_foreign_toplevel_manager_v1_interface, 3));
-    if (!manager)
+    if (!manager) {
+        if (bindPlasma()) {
+            qCInfo(log::capture, "active application from org_kde_plasma_window_management");
+        } else {
+            qCInfo(log::capture,
+                   "the compositor tells no client its active window (no "
+                   "zwlr_foreign_toplevel_manager_v1; KWin lists "
+                   "org_kde_plasma_window_management only to programs whose installed "
+                   ".desktop entry names it); copies carry no source application");
+        }
         return;
+    }
+    qCInfo(log::capture, "active application from zwlr_foreign_toplevel_manager_v1");
     m_manager = reinterpret_cast<wl_proxy*>(manager);
     static void (*const listener[])() = {asListener(&onToplevel), asListener(&onFinished)};
     wl_proxy_add_listener(m_manager, const_cast<void (**)()>(listener), this);
@@ -29,6 +41,11 @@ WaylandWorkspace::WaylandWorkspace(std::shared_ptr<WaylandConnection> connection
 
 WaylandWorkspace::~WaylandWorkspace() {
     m_connection->runAndWait([this] {
+        if (m_plasma) {
+            releasePlasma();
+            wl_display_flush(m_connection->display());
+            return;
+        }
         for (auto& [handle, toplevel] : m_toplevels)
             zwlr_foreign_toplevel_handle_v1_destroy(
                 reinterpret_cast<zwlr_foreign_toplevel_handle_v1*>(handle));
@@ -122,19 +139,23 @@ std::optional<RunningApplication> WaylandWorkspace::frontmostApplication() const
 }
 
 bool WaylandWorkspace::activate(const RunningApplication& app) {
-    if (!m_manager || !m_connection->seat())
+    if (!m_plasma && (!m_manager || !m_connection->seat()))
         return false;
     bool found = false;
     m_connection->runAndWait([&] {
         std::lock_guard lock(m_mutex);
         for (const auto& [handle, toplevel] : m_toplevels) {
-            if (toplevel.id == app.windowId) {
+            if (toplevel.id != app.windowId)
+                continue;
+            found = true;
+            if (m_plasma)
+                activatePlasma(handle);
+            else
                 zwlr_foreign_toplevel_handle_v1_activate(
                     reinterpret_cast<zwlr_foreign_toplevel_handle_v1*>(handle),
                     m_connection->seat());
-                found = true;
-            }
         }
+        wl_display_flush(m_connection->display());
     });
     return found;
 }

@@ -10,21 +10,24 @@
 
 struct wl_proxy;
 struct wl_array;
+struct org_kde_plasma_window_management;
+struct org_kde_plasma_window;
 
 namespace varnet {
 
 class WaylandConnection;
 
-// The active application as the compositor tells it through wlr foreign-toplevel management,
-// its app id mapped to a .desktop id like a window class on X11. Where the compositor does
-// not offer the protocol no application is ever frontmost, which only means copies carry no
-// source application.
+// The active application as the compositor tells it, through wlr foreign-toplevel management
+// or else Plasma window management (KWin lets a client bind it only when its installed
+// .desktop entry asks for it), its app id mapped to a .desktop id like a window class on
+// X11. Where the compositor tells neither no application is ever frontmost, which only means
+// copies carry no source application.
 class WaylandWorkspace : public Workspace {
 public:
     explicit WaylandWorkspace(std::shared_ptr<WaylandConnection> connection);
     ~WaylandWorkspace() override;
 
-    bool available() const { return m_manager != nullptr; }
+    bool available() const { return m_manager != nullptr || m_plasma != nullptr; }
     std::optional<RunningApplication> frontmostApplication() const override;
     bool activate(const RunningApplication& app) override;
 
@@ -48,8 +51,22 @@ private:
     static void onClosed(void* data, wl_proxy* handle);
     static void onParent(void* data, wl_proxy* handle, wl_proxy* parent);
 
+    // Plasma window management (wayland_workspace_plasma.cpp): windows are announced by the
+    // manager and report their app id and state one by one, each taking effect at once.
+    bool bindPlasma();
+    void releasePlasma();
+    void activatePlasma(wl_proxy* window);
+    static void onPlasmaWindow(void* data, org_kde_plasma_window_management* manager, uint32_t id);
+    static void onPlasmaWindowWithUuid(void* data, org_kde_plasma_window_management* manager,
+                                       uint32_t id, const char* uuid);
+    void addPlasmaWindow(org_kde_plasma_window* window);
+    static void onPlasmaAppId(void* data, org_kde_plasma_window* window, const char* appId);
+    static void onPlasmaState(void* data, org_kde_plasma_window* window, uint32_t flags);
+    static void onPlasmaUnmapped(void* data, org_kde_plasma_window* window);
+
     std::shared_ptr<WaylandConnection> m_connection;
     wl_proxy* m_manager = nullptr;
+    org_kde_plasma_window_management* m_plasma = nullptr;
     uint64_t m_nextId = 1;
     mutable std::mutex m_mutex; // the toplevels change on the connection's thread
     std::map<wl_proxy*, Toplevel> m_toplevels;
