@@ -1,107 +1,17 @@
 #include "core/pasteboard_types.h"
-#include "desktop/capture_desktop_test.h"
-#include "support/headless_compositor.h"
+#include "desktop/wayland_capture_test.h"
 #include "support/temp_home.h"
-#include "support/virtual_display.h"
 
 #include <QFile>
 #include <QImage>
 #include <QThread>
 #include <fstream>
 
-using varnet::test::CaptureDesktopTest;
-
 namespace varnet {
 namespace {
 
+using test::WaylandCaptureTest;
 namespace t = pasteboardType;
-
-// The real binary in a Wayland session (headless sway or KWin) with no X display at all: the
-// user interface runs offscreen and the clipboard goes through our own Wayland connection.
-class WaylandCaptureTest : public CaptureDesktopTest,
-                           public ::testing::WithParamInterface<test::Compositor> {
-protected:
-    void SetUp() override {
-        CaptureDesktopTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        compositor = test::HeadlessCompositor::make(GetParam());
-        compositor->setEnvironment(compositorEnvironment());
-        QString error;
-        ASSERT_TRUE(compositor->start(&error)) << error.toStdString();
-    }
-    // What the compositor starts with: KWin finds the applications of the test's home and
-    // Varnet's own entry (the build's, naming the built program) where a session would.
-    virtual QProcessEnvironment compositorEnvironment() const {
-        QProcessEnvironment env;
-        env.insert("XDG_DATA_DIRS", dataHome() + ":" VARNET_BUILD_SHARE ":/usr/share");
-        return env;
-    }
-    void TearDown() override {
-        CaptureDesktopTest::TearDown();
-        for (auto& client : m_clients) {
-            client->kill();
-            client->waitForFinished(3000);
-        }
-        if (compositor)
-            compositor->kill();
-    }
-    void launchOnWayland() {
-        QProcessEnvironment extra;
-        extra.insert("WAYLAND_DISPLAY", compositor->socket());
-        extra.insert("DISPLAY", "");
-        extra.insert("QT_QPA_PLATFORM", "offscreen");
-        launch(extra);
-    }
-    QProcess* client(const QString& program, const QStringList& arguments,
-                     const QString& inputFile = {}) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = environment();
-        env.insert("WAYLAND_DISPLAY", compositor->socket());
-        env.remove("DISPLAY");
-        process->setProcessEnvironment(env);
-        process->setChildProcessModifier(test::dieWithParent);
-        if (!inputFile.isEmpty())
-            process->setStandardInputFile(inputFile);
-        process->start(program, arguments);
-        process->waitForStarted(5000);
-        m_clients.push_back(std::move(process));
-        return m_clients.back().get();
-    }
-    // wl-copy stays in the foreground and serves until the next copy.
-    QProcess* wlCopy(const QByteArray& text) {
-        return client("wl-copy", {"--foreground", "--", QString::fromUtf8(text)});
-    }
-    QByteArray wlPaste() {
-        QProcess* paste = client("wl-paste", {"--no-newline"});
-        paste->waitForFinished(5000);
-        return paste->readAllStandardOutput();
-    }
-    bool waitForOutput(QProcess* process, const QByteArray& text, int timeoutMs = 10000) {
-        return waitUntil(
-            [&] {
-                process->waitForReadyRead(1);
-                return process->peek(1 << 20).contains(text);
-            },
-            timeoutMs);
-    }
-    QProcess* peer(const QStringList& arguments) {
-        QProcess* p = client(QStringLiteral(DATA_CONTROL_PEER), arguments);
-        EXPECT_TRUE(waitForOutput(p, "owned")) << p->readAllStandardError().toStdString();
-        return p;
-    }
-    QStringList previews() {
-        QStringList all;
-        for (const HistoryItem& item : items())
-            all << item.previewText.value_or(QString());
-        return all;
-    }
-
-    std::unique_ptr<test::HeadlessCompositor> compositor;
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_clients;
-};
 
 TEST_P(WaylandCaptureTest, TextCopiesAreRecordedAndACopyAgainMovesToTheTop) {
     wlCopy("already there before start");
@@ -233,8 +143,7 @@ TEST_P(WaylandCaptureTest, CompositorGoingAwayIsLoggedAndTheHistoryStays) {
     EXPECT_EQ(previews(), QStringList{"kept"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, WaylandCaptureTest,
-                         ::testing::Values(test::Compositor::sway, test::Compositor::kwin),
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandCaptureTest, test::bothCompositors,
                          test::compositorTestName<::testing::TestParamInfo<test::Compositor>>);
 
 } // namespace
