@@ -184,10 +184,13 @@ void DataControlClipboard::readNext() {
     while (t.next < t.toRead.size()) {
         const QByteArray type = t.toRead[t.next++].toUtf8();
         int fds[2];
-        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (pipe2(fds, O_CLOEXEC) != 0) {
             qCWarning(log::capture, "no pipe for reading the clipboard: %s", strerror(errno));
             continue;
         }
+        // Only our end waits for nothing: many sources write their data with one plain
+        // write(), which a non-blocking pipe would cut short at the pipe's capacity.
+        fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
         // The request keeps its own copy of the write end; ours closes so that the end of
         // the data shows as end of file.
         m_protocol->receive(t.offer, type.constData(), fds[1]);

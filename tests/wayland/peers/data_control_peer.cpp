@@ -1,11 +1,16 @@
 // Owns the Wayland clipboard through wlr data-control with any set of MIME types, and says on
 // standard output what it is asked for: "owned" once its source is the selection, then
 // "send <type>" for every request. Usage:
-//   data_control_peer [--serve normal|hang|endless|die] <type>=<value> ...
+//   data_control_peer [--serve normal|hang|endless|die] [--odd-types N] [--pad BYTES]
+//                     <type>=<value> ...
 // hang never writes and keeps the pipe open; endless writes without end; die writes a little
-// and exits. A value starting with @ names a file whose bytes are served.
+// and exits. A value starting with @ names a file whose bytes are served. --odd-types offers
+// N types with odd names (spaces, parameters, bytes that are not UTF-8, long, repeated,
+// upper case) before the given ones; --pad streams zero bytes after each value up to BYTES
+// in all, so a huge payload costs the peer no memory.
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +26,7 @@
 namespace {
 
 std::string mode = "normal";
+size_t padTo = 0;
 std::map<std::string, std::string> values;
 std::vector<int> heldOpen;
 zwlr_data_control_manager_v1* manager = nullptr;
@@ -35,6 +41,19 @@ void global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
 }
 void globalRemove(void*, wl_registry*, uint32_t) {}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    size_t offset = 0;
+    while (offset < size) {
+        const ssize_t n = write(fd, data + offset, size - offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        offset += size_t(n);
+    }
+    return true;
+}
 
 void send(void*, zwlr_data_control_source_v1*, const char* type, int32_t fd) {
     std::printf("send %s\n", type);
@@ -55,14 +74,45 @@ void send(void*, zwlr_data_control_source_v1*, const char* type, int32_t fd) {
         (void)!write(fd, value.data(), value.size() / 2);
         _exit(0);
     }
-    size_t offset = 0;
-    while (offset < value.size()) {
-        const ssize_t n = write(fd, value.data() + offset, value.size() - offset);
-        if (n <= 0 && errno != EINTR)
+    if (!writeAll(fd, value.data(), value.size())) {
+        close(fd);
+        return;
+    }
+    const std::string zeros(65536, '\0');
+    for (size_t sent = value.size(); sent < padTo;) {
+        const size_t n = std::min(zeros.size(), padTo - sent);
+        if (!writeAll(fd, zeros.data(), n))
             break;
-        offset += n > 0 ? size_t(n) : 0;
+        sent += n;
     }
     close(fd);
+}
+
+std::vector<std::string> oddTypes(int count) {
+    std::vector<std::string> types;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 6) {
+        case 0:
+            types.push_back("application/x-odd-" + n);
+            break;
+        case 1:
+            types.push_back("text/x-with space " + n);
+            break;
+        case 2:
+            types.push_back("text/x-params;a=b;c=\"d e\";n=" + n);
+            break;
+        case 3:
+            types.push_back("application/x-\xff\xfe-not-utf8-" + n);
+            break;
+        case 4:
+            types.push_back("application/x-long-" + std::string(1000, 'l') + n);
+            break;
+        default:
+            types.push_back(i % 12 == 5 ? "application/x-odd-0" : "TEXT/PLAIN-" + n);
+        }
+    }
+    return types;
 }
 
 void cancel(void*, zwlr_data_control_source_v1*) {
@@ -91,7 +141,20 @@ int main(int argc, char** argv) {
             mode = argv[++i];
             continue;
         }
-        const size_t eq = arg.find('=');
+        if (arg == "--odd-types" && i + 1 < argc) {
+            for (const std::string& odd : oddTypes(std::stoi(argv[++i])))
+                types.push_back(odd);
+            continue;
+        }
+        if (arg == "--pad" && i + 1 < argc) {
+            padTo = std::stoull(argv[++i]);
+            continue;
+        }
+        // The value starts after the type's first '=' outside its parameters
+        // ("text/plain;charset=utf-8=value").
+        const size_t params = arg.find(';');
+        const size_t eq =
+            arg.find('=', params == std::string::npos ? 0 : arg.find('=', params) + 1);
         const std::string type = arg.substr(0, eq);
         std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
         if (!value.empty() && value[0] == '@') {
@@ -122,8 +185,12 @@ int main(int argc, char** argv) {
     zwlr_data_control_source_v1* source = zwlr_data_control_manager_v1_create_data_source(manager);
     static const zwlr_data_control_source_v1_listener sourceListener = {send, cancel};
     zwlr_data_control_source_v1_add_listener(source, &sourceListener, nullptr);
-    for (const std::string& type : types)
-        zwlr_data_control_source_v1_offer(source, type.c_str());
+    for (size_t i = 0; i < types.size(); ++i) {
+        zwlr_data_control_source_v1_offer(source, types[i].c_str());
+        // Hundreds of long names would overrun the socket's buffer.
+        if (i % 8 == 7)
+            wl_display_roundtrip(display);
+    }
     zwlr_data_control_device_v1_set_selection(device, source);
     wl_display_roundtrip(display);
     std::printf("owned\n");
