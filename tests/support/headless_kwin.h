@@ -2,9 +2,7 @@
 
 #include "support/headless_compositor.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace varnet::test {
 
@@ -16,23 +14,10 @@ namespace varnet::test {
 class HeadlessKwin : public HeadlessCompositor {
 public:
     HeadlessKwin();
-    ~HeadlessKwin() override;
-
     bool start(QString* error) override;
-    void kill() override;
-    bool running() const override {
-        return m_process && m_process->state() != QProcess::NotRunning;
-    }
-    // Everything KWin wrote so far.
-    QByteArray output();
 
 private:
-    bool startBus(QString* address, QString* error);
-
     QTemporaryDir m_runtime;
-    std::unique_ptr<QProcess> m_bus;
-    std::unique_ptr<QProcess> m_process;
-    QByteArray m_output;
 };
 
 } // namespace varnet::test

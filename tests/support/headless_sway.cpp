@@ -15,10 +15,6 @@ constexpr uid_t kNobody = 65534;
 
 HeadlessSway::HeadlessSway() : m_runtime(QDir::tempPath() + "/varnet-sway-XXXXXX") {}
 
-HeadlessSway::~HeadlessSway() {
-    kill();
-}
-
 bool HeadlessSway::start(QString* error) {
     const QString dir = m_runtime.path();
     const QString config = dir + "/config";
@@ -77,13 +73,6 @@ bool HeadlessSway::start(QString* error) {
     *error =
         QStringLiteral("sway did not open its socket: ") + QString::fromUtf8(m_process->readAll());
     return false;
-}
-
-void HeadlessSway::kill() {
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
-    m_process->kill();
-    m_process->waitForFinished(5000);
 }
 
 } // namespace varnet::test

@@ -2,9 +2,7 @@
 
 #include "support/headless_compositor.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace varnet::test {
 
@@ -14,17 +12,10 @@ namespace varnet::test {
 class HeadlessSway : public HeadlessCompositor {
 public:
     HeadlessSway();
-    ~HeadlessSway() override;
-
     bool start(QString* error) override;
-    void kill() override;
-    bool running() const override {
-        return m_process && m_process->state() != QProcess::NotRunning;
-    }
 
 private:
     QTemporaryDir m_runtime;
-    std::unique_ptr<QProcess> m_process;
 };
 
 } // namespace varnet::test

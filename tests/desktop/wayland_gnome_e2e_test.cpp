@@ -1,0 +1,61 @@
+#include "desktop/capture_desktop_test.h"
+#include "support/headless_mutter.h"
+#include "support/virtual_display.h"
+
+namespace varnet {
+namespace {
+
+// GNOME's mutter offers no data-control protocol: in its session Varnet uses the X11
+// services through XWayland.
+class GnomeSessionTest : public test::CaptureDesktopTest {
+protected:
+    void SetUp() override {
+        CaptureDesktopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QString error;
+        ASSERT_TRUE(mutter.start(&error)) << error.toStdString();
+    }
+    QProcessEnvironment sessionEnvironment() const {
+        QProcessEnvironment env = environment();
+        env.insert("WAYLAND_DISPLAY", mutter.socket());
+        env.insert("DISPLAY", mutter.xDisplay());
+        env.insert("XAUTHORITY", mutter.xAuthority());
+        return env;
+    }
+    // Runs a client of the session; its exit code, or -1 when it did not end in time.
+    int runInSession(const QString& program, const QStringList& arguments,
+                     const QByteArray& input = {}, QByteArray* output = nullptr) {
+        QProcess process;
+        process.setProcessEnvironment(sessionEnvironment());
+        process.setChildProcessModifier(test::dieWithParent);
+        process.start(program, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(3000);
+            return -1;
+        }
+        if (output)
+            *output = process.readAllStandardOutput() + process.readAllStandardError();
+        return process.exitCode();
+    }
+
+    test::HeadlessMutter mutter;
+};
+
+TEST_F(GnomeSessionTest, UsesX11ThroughXWaylandAndRecordsX11Copies) {
+    QProcessEnvironment session = sessionEnvironment();
+    session.insert("QT_QPA_PLATFORM", "xcb");
+    launch(session);
+    EXPECT_TRUE(waitForLog("session: X11 through XWayland: the compositor on " + mutter.socket() +
+                           " offers no data-control protocol"))
+        << dump().toStdString();
+    ASSERT_EQ(runInSession("xclip", {"-selection", "clipboard", "-i"}, "copied in an X11 app"), 0);
+    ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
+    EXPECT_EQ(items()[0].previewText.value_or(QString()), QStringLiteral("copied in an X11 app"));
+}
+
+} // namespace
+} // namespace varnet
