@@ -45,7 +45,9 @@ protected:
     test::HeadlessMutter mutter;
 };
 
-TEST_F(GnomeSessionTest, UsesX11ThroughXWaylandAndRecordsX11Copies) {
+// mutter hands a Wayland client's copy to XWayland's clipboard, where Varnet sees it as it
+// sees an X11 application's.
+TEST_F(GnomeSessionTest, UsesX11ThroughXWaylandAndRecordsCopiesOfX11AndWaylandApplications) {
     QProcessEnvironment session = sessionEnvironment();
     session.insert("QT_QPA_PLATFORM", "xcb");
     launch(session);
@@ -55,6 +57,17 @@ TEST_F(GnomeSessionTest, UsesX11ThroughXWaylandAndRecordsX11Copies) {
     ASSERT_EQ(runInSession("xclip", {"-selection", "clipboard", "-i"}, "copied in an X11 app"), 0);
     ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
     EXPECT_EQ(items()[0].previewText.value_or(QString()), QStringLiteral("copied in an X11 app"));
+
+    QProcess wlCopy;
+    wlCopy.setProcessEnvironment(sessionEnvironment());
+    wlCopy.setChildProcessModifier(test::dieWithParent);
+    wlCopy.start("wl-copy", {"--foreground", "--", "copied in a Wayland app"});
+    ASSERT_TRUE(waitForItems(2)) << dump().toStdString()
+                                 << QString::fromUtf8(wlCopy.readAllStandardError()).toStdString();
+    EXPECT_EQ(items()[0].previewText.value_or(QString()),
+              QStringLiteral("copied in a Wayland app"));
+    wlCopy.kill();
+    wlCopy.waitForFinished(3000);
 }
 
 } // namespace
