@@ -13,8 +13,9 @@ Choice choose(const Facts& facts) {
     if (waylandSession && !facts.waylandReachable)
         why = QStringLiteral("the Wayland display %1 cannot be reached").arg(facts.waylandDisplay);
     else if (waylandSession)
-        why = QStringLiteral("the compositor on %1 offers no data-control protocol, so only "
-                             "copies made in X11 applications or while one has focus are seen")
+        why = QStringLiteral("the compositor on %1 offers no data-control protocol, so copies "
+                             "made in Wayland applications are seen as far as its XWayland "
+                             "passes them on")
                   .arg(facts.waylandDisplay);
 
     if (facts.x11Available) {
