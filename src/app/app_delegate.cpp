@@ -4,6 +4,7 @@
 #include "app/launch_icons.h"
 #include "app/shell_windows.h"
 #include "app/startup_failure_alert.h"
+#include "app/wayland_keys.h"
 #include "app/wayland_session.h"
 #include "capture/pasteboard_monitor.h"
 #include "core/app_identity.h"
@@ -196,12 +197,13 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
 }
 
 void AppDelegate::createWaylandServices() {
-    // Keys and the shortcut stay with X11 through XWayland where there is one; the
-    // compositor knows the active application of every client, not only X11 ones.
+    // The shortcut stays with X11 through XWayland where there is one; the compositor knows
+    // the active application of every client, not only X11 ones, and takes the paste keys.
     workspace = std::make_unique<WaylandWorkspace>(wayland);
     inputIdle = std::make_unique<WaylandInputIdle>(
         wayland, std::chrono::seconds(int(PasteboardMonitor::kIdleThresholdSeconds)));
     pasteboard = std::make_unique<WaylandPasteboard>(wayland);
+    waylandKeys::create(wayland, workspace, syntheticKeys, inputTrust);
     wayland->start();
 }
 

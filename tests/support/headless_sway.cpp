@@ -20,7 +20,7 @@ bool HeadlessSway::start(QString* error) {
     const QString config = dir + "/config";
     QFile file(config);
     // No XWayland: a test that wants X11 starts its own Xvfb.
-    if (!file.open(QIODevice::WriteOnly) || file.write("xwayland disable\n") < 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write("xwayland disable\n" + extraConfig) < 0) {
         *error = QStringLiteral("cannot write %1").arg(config);
         return false;
     }

@@ -14,6 +14,9 @@ public:
     HeadlessSway();
     bool start(QString* error) override;
 
+    // More lines for the compositor's configuration (a keyboard layout, say); before start().
+    QByteArray extraConfig;
+
 private:
     QTemporaryDir m_runtime;
 };

@@ -28,9 +28,16 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(const QByteArray& nam
     wl_registry_add_listener(connection->m_registry, &listener, connection.get());
     if (wl_display_roundtrip(display) < 0)
         return nullptr;
-    if (connection->version("wl_seat") > 0)
+    if (connection->version("wl_seat") > 0) {
         connection->m_seat =
             static_cast<wl_seat*>(connection->bind("wl_seat", &wl_seat_interface, 1));
+        static const wl_seat_listener seatListener = {&WaylandConnection::seatCapabilitiesChanged,
+                                                      [](void*, wl_seat*, const char*) {}};
+        wl_seat_add_listener(connection->m_seat, &seatListener, connection.get());
+        // The capabilities come right after the bind: wait for them.
+        if (wl_display_roundtrip(display) < 0)
+            return nullptr;
+    }
     return connection;
 }
 
@@ -64,6 +71,13 @@ void WaylandConnection::global(void* data, wl_registry*, uint32_t name, const ch
 }
 
 void WaylandConnection::globalRemove(void*, wl_registry*, uint32_t) {}
+
+void WaylandConnection::seatCapabilitiesChanged(void* data, wl_seat*, uint32_t capabilities) {
+    auto* self = static_cast<WaylandConnection*>(data);
+    self->m_seatCapabilities = capabilities;
+    if (self->onSeatCapabilities)
+        self->onSeatCapabilities(capabilities);
+}
 
 uint32_t WaylandConnection::version(const char* interface) const {
     const auto it = m_globals.find(QByteArray(interface));

@@ -53,6 +53,8 @@ public:
     void* bind(const char* interface, const wl_interface* type, uint32_t maxVersion);
     // The first seat, bound on open; nullptr when there is none.
     wl_seat* seat() const { return m_seat; }
+    // The seat's capabilities (WL_SEAT_CAPABILITY_*) as the compositor last announced them.
+    uint32_t seatCapabilities() const { return m_seatCapabilities; }
     wl_display* display() const { return m_display; }
 
     void start();
@@ -72,6 +74,9 @@ public:
 
     // Called on the connection's thread once the compositor is gone.
     std::function<void()> onLost;
+    // Called on the connection's thread when the seat's capabilities change (a keyboard
+    // appearing, say). Set before start().
+    std::function<void(uint32_t capabilities)> onSeatCapabilities;
 
 private:
     WaylandConnection(wl_display* display, QString name);
@@ -82,6 +87,7 @@ private:
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t version);
     static void globalRemove(void* data, wl_registry* registry, uint32_t name);
+    static void seatCapabilitiesChanged(void* data, wl_seat* seat, uint32_t capabilities);
 
     struct Global {
         uint32_t name = 0;
@@ -98,6 +104,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_lost{false};
+    std::atomic<uint32_t> m_seatCapabilities{0};
     std::mutex m_tasksMutex;
     std::vector<std::function<void()>> m_tasks;
     std::map<int, Watch> m_watches;
