@@ -4,6 +4,7 @@
 #include "app/launch_icons.h"
 #include "app/shell_windows.h"
 #include "app/startup_failure_alert.h"
+#include "app/wayland_hot_keys.h"
 #include "app/wayland_keys.h"
 #include "app/wayland_session.h"
 #include "capture/pasteboard_monitor.h"
@@ -22,7 +23,6 @@
 #include "platform/wayland/wayland_pasteboard.h"
 #include "platform/wayland/wayland_workspace.h"
 #include "platform/x11/x11_connection.h"
-#include "platform/x11/x11_hot_keys.h"
 #include "platform/x11/x11_input_idle.h"
 #include "platform/x11/x11_input_trust.h"
 #include "platform/x11/x11_panel_windows.h"
@@ -145,10 +145,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     windows = std::make_unique<ShellWindows>(
         *this, ShellWindows::Services{*feed, *settings, *workspace, *pasteService, *inputTrust});
     // 23. The global shortcut.
-    hotKeyID = hotKeys->registerShortcut(settings->shortcut(), panelToggle());
-    if (!hotKeyID)
-        qCCritical(log::app, "hotkey %s unavailable; menu bar item still works",
-                   qUtf8Printable(settings->shortcut().displayString()));
+    registerShortcut();
     // 24. The shortcut recorder: with the status menu above.
     // 25.
     monitor->start();
@@ -184,7 +181,7 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
         workspace = std::make_unique<X11Workspace>(x11);
         syntheticKeys = std::make_unique<X11SyntheticKeys>(x11);
         inputTrust = std::make_unique<X11InputTrust>(x11);
-        hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<X11HotKeys>(x11));
+        hotKeys = waylandHotKeys::forSession(x11);
         panelWindows = std::make_unique<X11PanelWindows>(x11);
         return;
     }
@@ -197,13 +194,14 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
 }
 
 void AppDelegate::createWaylandServices() {
-    // The shortcut stays with X11 through XWayland where there is one; the compositor knows
-    // the active application of every client, not only X11 ones, and takes the paste keys.
+    // The compositor knows the active application of every client, not only X11 ones, and
+    // takes the paste keys; the shortcut is the desktop portal's.
     workspace = std::make_unique<WaylandWorkspace>(wayland);
     inputIdle = std::make_unique<WaylandInputIdle>(
         wayland, std::chrono::seconds(int(PasteboardMonitor::kIdleThresholdSeconds)));
     pasteboard = std::make_unique<WaylandPasteboard>(wayland);
     waylandKeys::create(wayland, workspace, syntheticKeys, inputTrust);
+    hotKeys = waylandHotKeys::create();
     wayland->start();
 }
 
@@ -295,6 +293,36 @@ std::function<void()> AppDelegate::panelToggle() {
         if (self)
             self->togglePanel();
     };
+}
+
+void AppDelegate::registerShortcut() {
+    hotKeys->onRefused = [self = QPointer<AppDelegate>(this)](uint32_t id) {
+        if (self)
+            self->hotKeyRefused(id);
+    };
+    hotKeyID = hotKeys->registerShortcut(settings->shortcut(), panelToggle());
+    if (!hotKeyID)
+        hotKeyUnavailable();
+}
+
+void AppDelegate::hotKeyRefused(uint32_t id) {
+    if (hotKeyID != id)
+        return;
+    hotKeyID.reset();
+    hotKeyUnavailable();
+}
+
+void AppDelegate::hotKeyUnavailable() {
+    qCCritical(log::app, "hotkey %s unavailable; menu bar item still works",
+               qUtf8Printable(settings->shortcut().displayString()));
+    if (windows)
+        windows->shortcutStatusChanged();
+}
+
+shortcutBinding::Status AppDelegate::shortcutStatus() const {
+    if (hotKeys && !hotKeys->isOffered())
+        return shortcutBinding::Status::notOffered;
+    return hotKeyID ? shortcutBinding::Status::inForce : shortcutBinding::Status::refused;
 }
 
 void AppDelegate::togglePanel() {

@@ -4,6 +4,7 @@
 #include "core/pasteboard_snapshot.h"
 #include "core/shortcut.h"
 #include "platform/workspace.h"
+#include "ui/shortcut_binding.h"
 
 #include <QObject>
 #include <cstdint>
@@ -52,6 +53,8 @@ public:
     // What the global shortcut and the menu's "Show Clipboard History" do: hides the panel
     // when it shows, otherwise opens it.
     void togglePanel();
+    // Whether the global shortcut is in force, refused, or impossible in this session.
+    shortcutBinding::Status shortcutStatus() const;
     void showPanel();
     void hidePanel();
     // Records one captured snapshot: ingest, refresh, and every 25th success a prune.
@@ -73,6 +76,12 @@ private:
     void createDesktopServices(const std::shared_ptr<X11Connection>& x11);
     // The panel toggle as a hot-key handler, holding the shell weakly.
     std::function<void()> panelToggle();
+    // Puts the stored shortcut in force at launch; a refusal may come now or later.
+    void registerShortcut();
+    // The desktop turned down a registration after accepting it for now.
+    void hotKeyRefused(uint32_t id);
+    // Says so in the log and tells the tray's windows.
+    void hotKeyUnavailable();
     // The clipboard and idle time of the X display, or in-memory ones without a display.
     void createCaptureServices(const std::shared_ptr<X11Connection>& x11);
     // The clipboard, active application and idle time of a Wayland session through our own

@@ -7,9 +7,11 @@
 #include "reports/report_model.h"
 #include "reports/reports.h"
 #include "settings/launch_at_login.h"
+#include "settings/settings.h"
 #include "ui/app_icon_provider.h"
 #include "ui/permission_onboarding_controller.h"
 #include "ui/report_window_controller.h"
+#include "ui/shortcut_binding.h"
 #include "ui/shortcut_recorder_controller.h"
 #include "ui/status_item_controller.h"
 #include "ui/update_checker.h"
@@ -20,13 +22,16 @@
 namespace varnet {
 
 ShellWindows::ShellWindows(AppDelegate& shell, Services services)
-    : m_services(services), m_launchAtLogin(std::make_unique<LaunchAtLogin>()) {
+    : m_services(services), m_shell(&shell), m_launchAtLogin(std::make_unique<LaunchAtLogin>()) {
     const QPointer<AppDelegate> self(&shell);
+    const auto status = [self] {
+        return self ? self->shortcutStatus() : shortcutBinding::Status::inForce;
+    };
     const bundleInfo::Values info = bundleInfo::load();
 
     // The onboarding controller, told about trust through the paste service.
-    m_onboarding = std::make_unique<PermissionOnboardingController>(services.pasteService,
-                                                                    services.inputTrust);
+    m_onboarding = std::make_unique<PermissionOnboardingController>(
+        services.pasteService, services.inputTrust, shortcutBinding::inWaylandSession());
 
     // The report window shows whatever model the report service makes, including the one for a
     // crash found while it started.
@@ -55,6 +60,7 @@ ShellWindows::ShellWindows(AppDelegate& shell, Services services)
             self->clearHistory();
     };
     m_statusItem->onChangeShortcut = [this] { m_shortcutRecorder->show(); };
+    m_statusItem->shortcutStatus = status;
     m_statusItem->onReportProblem = [] { Reports::shared().showWindow(); };
     // Packages from the distribution update through its package manager: without a feed of
     // our own there is nothing to check.
@@ -70,6 +76,7 @@ ShellWindows::ShellWindows(AppDelegate& shell, Services services)
     m_shortcutRecorder = std::make_unique<ShortcutRecorderController>(
         services.settings,
         [self](const Shortcut& shortcut) { return self && self->apply(shortcut); });
+    m_shortcutRecorder->shortcutStatus = status;
 }
 
 ShellWindows::~ShellWindows() {
@@ -84,6 +91,19 @@ void ShellWindows::showOnboardingWhenUntrusted() {
         accessibilityPermission::prompt(m_services.inputTrust);
         m_onboarding->show();
     });
+}
+
+void ShellWindows::shortcutStatusChanged() {
+    const bool offered =
+        !m_shell || m_shell->shortcutStatus() != shortcutBinding::Status::notOffered;
+    m_shortcutRecorder->refresh();
+    m_onboarding->setBindingSteps(
+        offered ? QStringList() : shortcutBinding::steps(shortcutBinding::currentDesktop()));
+    if (offered || m_services.settings.bindingHelpShown())
+        return;
+    // Once: later the tray menu and the recorder still say how.
+    m_services.settings.setBindingHelpShown(true);
+    m_onboarding->show();
 }
 
 } // namespace varnet

@@ -39,6 +39,10 @@ public:
     // One second from now, when input is not trusted: the desktop's request, then the
     // onboarding window.
     void showOnboardingWhenUntrusted();
+    // The global shortcut came into force, was refused, or turned out impossible here: the
+    // menu, the recorder and the onboarding follow, and the first time the session is found to
+    // offer no global shortcut at all, the onboarding shows how to bind one in the desktop.
+    void shortcutStatusChanged();
 
     StatusItemController& statusItem() const { return *m_statusItem; }
     ShortcutRecorderController& shortcutRecorder() const { return *m_shortcutRecorder; }
@@ -49,6 +53,7 @@ public:
 
 private:
     Services m_services;
+    QPointer<AppDelegate> m_shell;
     QPointer<Reports> m_reports;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     std::unique_ptr<PermissionOnboardingController> m_onboarding;

@@ -17,6 +17,7 @@ const QString kMaxItems = QStringLiteral("maxItems");
 const QString kHotKeyCode = QStringLiteral("hotKeyCode");
 const QString kHotKeyModifiers = QStringLiteral("hotKeyModifiers");
 const QString kIgnoredBundleIDs = QStringLiteral("ignoredBundleIDs");
+const QString kBindingHelpShown = QStringLiteral("bindingHelpShown");
 
 // A Boolean as it comes back from the file ("true"/"false") or from this run's cache.
 std::optional<bool> boolean(const QVariant& value) {
@@ -72,6 +73,7 @@ void Settings::load() {
     }
 
     m_pastesPlainText = boolean(m_defaults->value(kPastesPlainText)).value_or(true);
+    m_bindingHelpShown = boolean(m_defaults->value(kBindingHelpShown)).value_or(false);
 
     const QVariant ignored = m_defaults->value(kIgnoredBundleIDs);
     // The file keeps a one-element list as a plain string.
@@ -115,6 +117,11 @@ void Settings::setPastesPlainText(bool value) {
     store(kPastesPlainText, value);
     if (changed)
         emit pastesPlainTextChanged();
+}
+
+void Settings::setBindingHelpShown(bool value) {
+    m_bindingHelpShown = value;
+    store(kBindingHelpShown, value);
 }
 
 void Settings::setMaxItems(int value) {

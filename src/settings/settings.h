@@ -48,6 +48,11 @@ public:
     // Adds the identifier when it is not ignored yet, otherwise removes it.
     void toggleIgnored(const QString& bundleID);
 
+    // Whether the user was shown, once, how to bind the panel in a desktop that offers no
+    // global shortcut to applications.
+    bool bindingHelpShown() const { return m_bindingHelpShown; }
+    void setBindingHelpShown(bool value);
+
     // Fired after every assignment, also of an equal value.
     std::function<void(int)> onLimitChanged;
     std::function<void(const Shortcut&)> onShortcutChanged;
@@ -71,6 +76,7 @@ private:
     int m_maxItems = kDefaultMaxItems;
     Shortcut m_shortcut;
     QSet<QString> m_ignoredBundleIDs;
+    bool m_bindingHelpShown = false;
 };
 
 } // namespace varnet

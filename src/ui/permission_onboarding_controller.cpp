@@ -8,8 +8,10 @@
 namespace varnet {
 
 PermissionOnboardingController::PermissionOnboardingController(PasteService& pasteService,
-                                                               InputTrust& trust, QObject* parent)
-    : QObject(parent), m_pasteService(pasteService), m_trust(trust) {
+                                                               InputTrust& trust,
+                                                               bool waylandSession, QObject* parent)
+    : QObject(parent), m_pasteService(pasteService), m_trust(trust),
+      m_waylandSession(waylandSession) {
     m_watch.setInterval(kWatchIntervalMs);
     connect(&m_watch, &QTimer::timeout, this, &PermissionOnboardingController::check);
 }
@@ -24,7 +26,8 @@ void PermissionOnboardingController::show() {
         return;
     }
     m_isGranted = accessibilityPermission::check(m_trust);
-    m_window = new PermissionOnboardingView();
+    m_window = new PermissionOnboardingView(m_waylandSession);
+    m_window->setBindingSteps(m_bindingSteps);
     const QPointer<PermissionOnboardingController> self(this);
     connect(m_window, &PermissionOnboardingView::openSettingsClicked, this, [self] {
         if (self)
@@ -45,6 +48,14 @@ void PermissionOnboardingController::openSettings() {
     // The desktop's own request; on X11 there is none to show and this only asks again.
     accessibilityPermission::prompt(m_trust);
     startPolling();
+}
+
+void PermissionOnboardingController::setBindingSteps(const QStringList& steps) {
+    if (steps == m_bindingSteps)
+        return;
+    m_bindingSteps = steps;
+    if (m_window)
+        m_window->setBindingSteps(steps);
 }
 
 void PermissionOnboardingController::dismiss() {

@@ -19,8 +19,10 @@ class PermissionOnboardingController : public QObject {
 public:
     static constexpr int kWatchIntervalMs = 1000;
 
+    // waylandSession: the desktop grants the permission in a dialog of its own, which
+    // "Open System Settings" starts; on X11 it is the X server's XTEST extension.
     PermissionOnboardingController(PasteService& pasteService, InputTrust& trust,
-                                   QObject* parent = nullptr);
+                                   bool waylandSession, QObject* parent = nullptr);
     ~PermissionOnboardingController() override;
 
     // Brings the window to the front. Only the first show reads the permission and starts the
@@ -30,6 +32,9 @@ public:
     void dismiss();
     // "Open System Settings": asks the desktop for the permission and watches again.
     void openSettings();
+    // How to bind the panel in this desktop, shown where the session offers no global
+    // shortcut; none hides it.
+    void setBindingSteps(const QStringList& steps);
 
     PermissionOnboardingView* window() const { return m_window.data(); }
     bool isGranted() const { return m_isGranted; }
@@ -41,6 +46,8 @@ private:
 
     PasteService& m_pasteService;
     InputTrust& m_trust;
+    bool m_waylandSession;
+    QStringList m_bindingSteps;
     QPointer<PermissionOnboardingView> m_window;
     QTimer m_watch;
     bool m_isGranted = false;

@@ -1,7 +1,9 @@
 #include "ui/permission_onboarding_view.h"
 
 #include "ui/palette_colours.h"
+#include "ui/shortcut_binding.h"
 #include "ui/status_symbol.h"
+#include "ui/window_placement.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -10,30 +12,43 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace varnet {
 
 namespace {
 
-const QStringList kSteps{
-    QStringLiteral("Open System Settings → Privacy & Security → Accessibility"),
-    QStringLiteral("Turn on the switch next to Varnet"),
+// In a Wayland session "Open System Settings" starts the desktop's own permission dialog.
+const QStringList kWaylandSteps{
+    QStringLiteral("Choose Open System Settings — your desktop asks whether Varnet may use "
+                   "the keyboard"),
+    QStringLiteral("Allow it in the desktop's dialog"),
+    QStringLiteral("Come back here — this screen updates on its own"),
+};
+
+// On X11 pasting needs the X server's XTEST extension, which only its configuration turns off.
+const QStringList kX11Steps{
+    QStringLiteral("Turn on the XTEST extension of this X server (Xorg and Xwayland have it "
+                   "unless it is switched off)"),
+    QStringLiteral("Choose Check Again"),
     QStringLiteral("Come back here — this screen updates on its own"),
 };
 
 } // namespace
 
-PermissionOnboardingView::PermissionOnboardingView(QWidget* parent)
+PermissionOnboardingView::PermissionOnboardingView(bool waylandSession, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_symbol(new StatusSymbol(StatusSymbol::Kind::keyboard, 58, this)), m_title(new QLabel(this)),
-      m_explanation(new QLabel(this)), m_steps(nullptr),
-      m_skip(new QPushButton(QStringLiteral("Not now"), this)),
-      m_openSettings(new QPushButton(QStringLiteral("Open System Settings"), this)),
+      m_wayland(waylandSession), m_symbol(new StatusSymbol(StatusSymbol::Kind::keyboard, 58, this)),
+      m_title(new QLabel(this)), m_explanation(new QLabel(this)), m_steps(nullptr),
+      m_bindingTitle(new QLabel(this)), m_skip(new QPushButton(QStringLiteral("Not now"), this)),
+      m_openSettings(new QPushButton(waylandSession ? QStringLiteral("Open System Settings")
+                                                    : QStringLiteral("Check Again"),
+                                     this)),
       m_done(new QPushButton(QStringLiteral("Done"), this)) {
-    m_steps = makeSteps();
+    m_steps = makeSteps(m_wayland ? kWaylandSteps : kX11Steps, m_stepLabels);
     setWindowTitle(QStringLiteral("Varnet"));
     setFixedWidth(460);
-    setMinimumHeight(380);
+    setMinimumHeight(kMinimumHeight);
 
     QFont title = font();
     title.setPointSizeF(title.pointSizeF() * 1.45);
@@ -62,12 +77,16 @@ PermissionOnboardingView::PermissionOnboardingView(QWidget* parent)
     layout->addWidget(m_title);
     layout->addWidget(m_explanation);
     layout->addWidget(m_steps);
+    m_bindingTitle->setWordWrap(true);
+    m_bindingTitle->setAlignment(Qt::AlignCenter);
+    m_bindingTitle->hide();
+    layout->addWidget(m_bindingTitle);
     layout->addStretch();
     layout->addLayout(buttons);
     render(false);
 }
 
-QFrame* PermissionOnboardingView::makeSteps() {
+QFrame* PermissionOnboardingView::makeSteps(const QStringList& steps, QList<QLabel*>& labels) {
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("steps"));
     auto* rows = new QVBoxLayout(box);
@@ -78,23 +97,45 @@ QFrame* PermissionOnboardingView::makeSteps() {
     QFont number = text;
     number.setPointSizeF(text.pointSizeF() * 0.9);
     number.setWeight(QFont::DemiBold);
-    for (int i = 0; i < kSteps.size(); ++i) {
+    for (int i = 0; i < steps.size(); ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* badge = new QLabel(QString::number(i + 1), box);
         badge->setFont(number);
         badge->setFixedSize(18, 18);
         badge->setAlignment(Qt::AlignCenter);
-        auto* label = new QLabel(kSteps[i], box);
+        auto* label = new QLabel(steps[i], box);
         label->setFont(text);
         label->setWordWrap(true);
         row->addWidget(badge, 0, Qt::AlignTop);
         row->addWidget(label, 1);
         rows->addLayout(row);
-        m_stepNumbers << badge;
-        m_stepLabels << label;
+        badge->setObjectName(QStringLiteral("stepNumber"));
+        labels << label;
     }
     return box;
+}
+
+void PermissionOnboardingView::setBindingSteps(const QStringList& steps) {
+    if (m_binding) {
+        delete m_binding;
+        m_binding = nullptr;
+        m_bindingLabels.clear();
+    }
+    m_bindingTitle->setVisible(!steps.isEmpty());
+    if (steps.isEmpty())
+        return;
+    m_bindingTitle->setText(QStringLiteral("To open the history with a key, bind “%1” in your "
+                                           "desktop's settings — it lets no app take a key "
+                                           "for itself:")
+                                .arg(shortcutBinding::command()));
+    m_binding = makeSteps(steps, m_bindingLabels);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(m_bindingTitle) + 1, m_binding);
+    // Shown now, not when the event loop gets to it, so that it counts in the height.
+    m_binding->show();
+    applyColours();
+    windowPlacement::fitHeight(*this, kMinimumHeight);
 }
 
 void PermissionOnboardingView::render(bool isGranted) {
@@ -107,9 +148,12 @@ void PermissionOnboardingView::render(bool isGranted) {
                                    "the app you were using.")
                   : QStringLiteral("When you pick an item and press Return, Varnet puts it on the "
                                    "clipboard and then presses Ctrl+V for you. Sending that "
-                                   "keystroke to another app needs the Accessibility permission."
+                                   "keystroke to another app needs %1."
                                    "\n\nWithout it, Return still copies the item — you just press "
-                                   "Ctrl+V yourself."));
+                                   "Ctrl+V yourself.")
+                        .arg(m_wayland ? QStringLiteral("your permission, which your desktop "
+                                                        "asks for")
+                                       : QStringLiteral("the X server's XTEST extension")));
     m_steps->setVisible(!isGranted);
     m_skip->setVisible(!isGranted);
     m_openSettings->setVisible(!isGranted);
@@ -120,6 +164,7 @@ void PermissionOnboardingView::render(bool isGranted) {
     if (isVisible())
         defaultButton->setFocus();
     applyColours();
+    windowPlacement::fitHeight(*this, kMinimumHeight);
 }
 
 QString PermissionOnboardingView::titleText() const {
@@ -128,6 +173,17 @@ QString PermissionOnboardingView::titleText() const {
 
 QString PermissionOnboardingView::explanationText() const {
     return m_explanation->text();
+}
+
+QString PermissionOnboardingView::bindingText() const {
+    return m_binding ? m_bindingTitle->text() : QString();
+}
+
+QStringList PermissionOnboardingView::bindingStepTexts() const {
+    QStringList texts;
+    for (const QLabel* label : m_bindingLabels)
+        texts << label->text();
+    return texts;
 }
 
 QStringList PermissionOnboardingView::stepTexts() const {
@@ -164,13 +220,17 @@ void PermissionOnboardingView::applyColours() {
     QPalette secondary = m_explanation->palette();
     secondary.setColor(QPalette::WindowText, paletteColours::secondary(colours));
     m_explanation->setPalette(secondary);
-    for (QLabel* label : m_stepLabels)
+    m_bindingTitle->setPalette(secondary);
+    for (QLabel* label : m_stepLabels + m_bindingLabels)
         label->setPalette(secondary);
     QColor box = paletteColours::fill(colours);
     box.setAlphaF(box.alphaF() * 0.5f);
-    m_steps->setStyleSheet(QStringLiteral("QFrame#steps { background: %1; border-radius: 8px; }")
-                               .arg(box.name(QColor::HexArgb)));
-    for (QLabel* number : m_stepNumbers)
+    for (QFrame* steps : {m_steps, m_binding})
+        if (steps)
+            steps->setStyleSheet(
+                QStringLiteral("QFrame#steps { background: %1; border-radius: 8px; }")
+                    .arg(box.name(QColor::HexArgb)));
+    for (QLabel* number : findChildren<QLabel*>(QStringLiteral("stepNumber")))
         number->setStyleSheet(
             QStringLiteral("QLabel { background: %1; border-radius: 9px; color: %2; }")
                 .arg(paletteColours::fill(colours).name(QColor::HexArgb),

@@ -7,6 +7,7 @@
 #include "ui/window_placement.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -54,8 +55,12 @@ void ShortcutRecorderController::show() {
         m_window = new ShortcutRecorderView();
         const QPointer<ShortcutRecorderController> self(this);
         connect(m_window, &ShortcutRecorderView::resetClicked, this, [self] {
-            if (self)
+            if (!self)
+                return;
+            if (self->recordsHere())
                 self->attempt(Shortcut::defaultShortcut());
+            else
+                QGuiApplication::clipboard()->setText(shortcutBinding::command());
         });
         connect(m_window, &ShortcutRecorderView::cancelClicked, this, [self] {
             if (self)
@@ -67,9 +72,23 @@ void ShortcutRecorderController::show() {
     installMonitor();
 }
 
+bool ShortcutRecorderController::recordsHere() const {
+    return !shortcutStatus || shortcutStatus() != shortcutBinding::Status::notOffered;
+}
+
+void ShortcutRecorderController::refresh() {
+    if (m_window && m_window->isVisible())
+        render();
+}
+
 void ShortcutRecorderController::render() {
     if (!m_window)
         return;
+    if (!recordsHere()) {
+        m_window->renderBinding(shortcutBinding::command(),
+                                shortcutBinding::steps(shortcutBinding::currentDesktop()));
+        return;
+    }
     m_window->render(shortcutText::native(m_settings.shortcut()), m_message,
                      QStringLiteral("Reset to ") +
                          shortcutText::native(Shortcut::defaultShortcut()));
@@ -116,6 +135,15 @@ bool ShortcutRecorderController::eventFilter(QObject* watched, QEvent* event) {
     // A key press on its way to a widget of the window arrives more than once (the window, then
     // the focus widget); only the first counts.
     auto* key = static_cast<QKeyEvent*>(event);
+    // Nothing to record here: Escape closes, the buttons get every other key.
+    if (!recordsHere()) {
+        if (type == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
+            watched == static_cast<QObject*>(m_window->windowHandle())) {
+            dismiss();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (type == QEvent::ShortcutOverride) {
         // Keys are the recorder's, not shortcuts of the buttons.
         key->accept();

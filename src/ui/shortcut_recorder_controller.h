@@ -3,6 +3,7 @@
 #include "ui/shortcut_recorder_view.h"
 
 #include "core/shortcut.h"
+#include "ui/shortcut_binding.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,13 @@ public:
     void dismiss();
     // Tries a shortcut as if it had been pressed.
     void attempt(const Shortcut& shortcut);
+    // Follows a change of the shortcut's status while the window is on screen.
+    void refresh();
 
+    // Where the global shortcut stands; in force while unset. Where the session offers none,
+    // the window shows how to bind the panel's command in the desktop instead of recording.
+    std::function<shortcutBinding::Status()> shortcutStatus;
+    bool recordsHere() const;
     ShortcutRecorderView* window() const { return m_window.data(); }
     QString message() const { return m_message; }
     bool isListening() const { return m_listening; }

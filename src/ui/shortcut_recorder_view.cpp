@@ -1,8 +1,10 @@
 #include "ui/shortcut_recorder_view.h"
 
 #include "ui/palette_colours.h"
+#include "ui/window_placement.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +19,7 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setWindowTitle(QStringLiteral("Change Shortcut"));
     setFixedWidth(360);
-    setMinimumHeight(220);
+    setMinimumHeight(kMinimumHeight);
 
     QFont title = font();
     title.setPointSizeF(title.pointSizeF() * 1.25);
@@ -25,10 +27,10 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
     m_title->setFont(title);
     m_title->setAlignment(Qt::AlignCenter);
 
-    QFont current = font();
-    current.setPointSize(22);
-    current.setWeight(QFont::Medium);
-    m_current->setFont(current);
+    m_keysFont = font();
+    m_keysFont.setPointSize(22);
+    m_keysFont.setWeight(QFont::Medium);
+    m_current->setFont(m_keysFont);
     m_current->setAlignment(Qt::AlignCenter);
     m_current->setContentsMargins(22, 10, 22, 10);
 
@@ -64,11 +66,42 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
 
 void ShortcutRecorderView::render(const QString& current, const QString& message,
                                   const QString& resetTitle) {
+    m_showsBinding = false;
+    m_title->setText(QStringLiteral("Press the new shortcut"));
+    m_current->setFont(m_keysFont);
+    m_current->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_cancel->setText(QStringLiteral("Cancel"));
     m_current->setText(current);
     m_showsRefusal = !message.isEmpty();
     m_message->setText(m_showsRefusal ? message : hint());
     m_reset->setText(resetTitle);
     applyColours();
+    windowPlacement::fitHeight(*this, kMinimumHeight);
+}
+
+void ShortcutRecorderView::renderBinding(const QString& command, const QStringList& steps) {
+    m_showsBinding = true;
+    m_showsRefusal = false;
+    m_title->setText(QStringLiteral("Set the key in your desktop"));
+    m_current->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The command can be selected and copied by hand, too.
+    m_current->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_current->setText(command);
+    QStringList lines{QStringLiteral("This desktop does not let applications take a key for "
+                                     "themselves. Bind the command to one in its settings:")};
+    for (int i = 0; i < steps.size(); ++i)
+        lines << QStringLiteral("%1. %2").arg(i + 1).arg(steps[i]);
+    m_message->setText(lines.join(QLatin1Char('\n')));
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_reset->setText(QStringLiteral("Copy Command"));
+    m_cancel->setText(QStringLiteral("Close"));
+    applyColours();
+    windowPlacement::fitHeight(*this, kMinimumHeight);
+}
+
+QString ShortcutRecorderView::titleText() const {
+    return m_title->text();
 }
 
 QString ShortcutRecorderView::currentText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class QLabel;
@@ -12,11 +13,18 @@ namespace varnet {
 class ShortcutRecorderView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kMinimumHeight = 220;
+
     explicit ShortcutRecorderView(QWidget* parent = nullptr);
 
     // resetTitle: the reset button's text, naming the default shortcut.
     void render(const QString& current, const QString& message, const QString& resetTitle);
+    // Where no key can be recorded: the command to bind in the desktop's own settings and the
+    // steps there, with "Copy Command" and "Close" in place of the two buttons.
+    void renderBinding(const QString& command, const QStringList& steps);
+    bool showsBinding() const { return m_showsBinding; }
 
+    QString titleText() const;
     QString currentText() const;
     // The refusal when there is one, otherwise the hint.
     QString messageText() const;
@@ -37,12 +45,14 @@ protected:
 private:
     void applyColours();
 
+    QFont m_keysFont;
     QLabel* m_title;
     QLabel* m_current;
     QLabel* m_message;
     QPushButton* m_reset;
     QPushButton* m_cancel;
     bool m_showsRefusal = false;
+    bool m_showsBinding = false;
 };
 
 } // namespace varnet

@@ -103,12 +103,21 @@ void StatusItemController::rebuildMenu() {
         if (onShowPanel)
             onShowPanel();
     });
-    if (const auto keys = shortcutText::menuSequence(m_settings.shortcut()))
-        show->setShortcut(*keys);
-    addAction(*m_menu, QStringLiteral("Change Shortcut…"), [this] {
-        if (onChangeShortcut)
-            onChangeShortcut();
-    });
+    using shortcutBinding::Status;
+    const Status status = shortcutStatus ? shortcutStatus() : Status::inForce;
+    // A key that does not open the panel is not shown beside it.
+    if (status == Status::inForce)
+        if (const auto keys = shortcutText::menuSequence(m_settings.shortcut()))
+            show->setShortcut(*keys);
+    QAction* change = addAction(
+        *m_menu, status == Status::notOffered ? bindingTitle() : QStringLiteral("Change Shortcut…"),
+        [this] {
+            if (onChangeShortcut)
+                onChangeShortcut();
+        });
+    if (status == Status::notOffered)
+        change->setToolTip(
+            shortcutBinding::steps(shortcutBinding::currentDesktop()).join(QLatin1Char('\n')));
     m_menu->addSeparator();
 
     QAction* login =
@@ -216,6 +225,10 @@ void StatusItemController::askToClearHistory() {
         if (self && self->onClearHistory)
             self->onClearHistory();
     });
+}
+
+QString StatusItemController::bindingTitle() {
+    return QStringLiteral("Set a Key for “%1”…").arg(shortcutBinding::command());
 }
 
 QString StatusItemController::versionTitle(const std::optional<bundleInfo::Values>& info) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/bundle_info.h"
+#include "ui/shortcut_binding.h"
 
 #include <QIcon>
 #include <QObject>
@@ -38,6 +39,10 @@ public:
     // "Check for Updates…" is offered only while this is set.
     std::function<void()> onCheckForUpdates;
     std::function<void()> onReportProblem;
+    // Where the global shortcut stands; in force while unset. The menu shows the key only
+    // while it works, and where no key can be taken here it offers the binding help instead
+    // of "Change Shortcut…".
+    std::function<shortcutBinding::Status()> shortcutStatus;
     // An installed application's name and icon by identifier; empty when unknown. Without them
     // the bare identifier is shown, without an icon.
     std::function<QString(const QString&)> appName;
@@ -55,6 +60,9 @@ public:
 
     // "Version 1.4 (57)", or "Version 1.4" when the build is missing or the same.
     static QString versionTitle(const std::optional<bundleInfo::Values>& info);
+    // "Set a Key for “varnet toggle”…": the entry in place of "Change Shortcut…" where the
+    // session offers no global shortcut.
+    static QString bindingTitle();
     // "1 item · 12 kB", "42 items · 3.1 MB".
     static QString statisticsLine(qint64 itemCount, qint64 totalBytes);
 

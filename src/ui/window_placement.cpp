@@ -2,9 +2,11 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 namespace varnet::windowPlacement {
 
@@ -23,6 +25,17 @@ void present(QWidget& window) {
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+void fitHeight(QWidget& window, int minimumHeight) {
+    QLayout* layout = window.layout();
+    if (!layout)
+        return;
+    layout->activate();
+    const int needed = layout->hasHeightForWidth() ? layout->heightForWidth(window.width())
+                                                   : layout->sizeHint().height();
+    window.setMinimumHeight(std::max(minimumHeight, needed));
+    window.resize(window.width(), window.minimumHeight());
 }
 
 } // namespace varnet::windowPlacement

@@ -308,6 +308,41 @@ TEST_F(StatusMenuTest, EntriesFollowTheState) {
     }
 }
 
+TEST_F(StatusMenuTest, TheShortcutEntriesFollowWhereTheShortcutStands) {
+    using shortcutBinding::Status;
+    qputenv("XDG_CURRENT_DESKTOP", "sway");
+    Status status = Status::inForce;
+    controller.shortcutStatus = [&] { return status; };
+    const QString swaySteps =
+        shortcutBinding::steps(shortcutBinding::Desktop::sway).join(QLatin1Char('\n'));
+    const struct {
+        Status status;
+        QStringList head;
+    } cases[] = {
+        {Status::inForce, {"Show Clipboard History  Super+Shift+V", "Change Shortcut…"}},
+        // Held by another application: the key is not shown, another one can be recorded.
+        {Status::refused, {"Show Clipboard History", "Change Shortcut…"}},
+        // No global shortcut in this session: the way to bind the command instead.
+        {Status::notOffered,
+         {"Show Clipboard History", "Set a Key for “varnet toggle”…  ?" + swaySteps}},
+    };
+    int recorder = 0;
+    controller.onChangeShortcut = [&] { ++recorder; };
+    for (const auto& c : cases) {
+        status = c.status;
+        const QStringList lines = open();
+        EXPECT_EQ(lines.mid(0, 2), c.head) << lines.join('\n').toStdString();
+    }
+    // It opens the recorder, which says the same.
+    entry(StatusItemController::bindingTitle())->trigger();
+    EXPECT_EQ(recorder, 1);
+    QMenu& menu = controller.menu();
+    menu.popup(QPoint(10, 10));
+    test::saveShot(menu, QStringLiteral("menu-no-global-shortcut"));
+    menu.hide();
+    qunsetenv("XDG_CURRENT_DESKTOP");
+}
+
 TEST_F(StatusMenuTest, IgnoredAppsCarrySixteenPixelIconsOnlyWhenInstalled) {
     settings.setIgnoredBundleIDs({"org.mozilla.firefox", "net.gone.App"});
     workspace.frontmost = RunningApplication{"org.gnome.TextEditor", 7, 70};

@@ -4,9 +4,11 @@
 #include "platform/headless/headless_desktop.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_input_trust.h"
-#include "ui/permission_onboarding_view.h"
 #include "support/window_shots.h"
+#include "ui/permission_onboarding_view.h"
+#include "ui/shortcut_binding.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,9 +17,17 @@
 namespace varnet {
 namespace {
 
-const QStringList kRequestSteps{
-    "Open System Settings → Privacy & Security → Accessibility",
-    "Turn on the switch next to Varnet",
+const QStringList kX11Steps{
+    "Turn on the XTEST extension of this X server (Xorg and Xwayland have it unless it is "
+    "switched off)",
+    "Choose Check Again",
+    "Come back here — this screen updates on its own",
+};
+
+// In a Wayland session the desktop asks in a dialog of its own, which the button starts.
+const QStringList kWaylandSteps{
+    "Choose Open System Settings — your desktop asks whether Varnet may use the keyboard",
+    "Allow it in the desktop's dialog",
     "Come back here — this screen updates on its own",
 };
 
@@ -28,7 +38,7 @@ TEST(PermissionOnboarding, AnXServerWithoutXTestGetsTheRequest) {
     HeadlessWorkspace workspace;
     HeadlessSyntheticKeys keys;
     PasteService pasteService(PasteService::Environment::live(workspace, keys, trust));
-    PermissionOnboardingController onboarding(pasteService, trust);
+    PermissionOnboardingController onboarding(pasteService, trust, false);
 
     onboarding.show();
     PermissionOnboardingView* window = onboarding.window();
@@ -41,9 +51,14 @@ TEST(PermissionOnboarding, AnXServerWithoutXTestGetsTheRequest) {
     EXPECT_TRUE(window->explanationText().startsWith(
         "When you pick an item and press Return, Varnet puts it on the clipboard and then "
         "presses Ctrl+V for you."));
+    EXPECT_TRUE(window->explanationText().contains(
+        "Sending that keystroke to another app needs the X server's XTEST extension."));
     EXPECT_TRUE(window->explanationText().endsWith(
         "\n\nWithout it, Return still copies the item — you just press Ctrl+V yourself."));
-    EXPECT_EQ(window->stepTexts(), kRequestSteps);
+    EXPECT_EQ(window->stepTexts(), kX11Steps);
+    // There are no settings to open on X11: the button checks again.
+    EXPECT_EQ(window->openSettingsButton()->text(), QStringLiteral("Check Again"));
+    EXPECT_TRUE(window->bindingText().isEmpty());
     EXPECT_TRUE(window->openSettingsButton()->isVisible());
     EXPECT_TRUE(window->openSettingsButton()->isDefault());
     EXPECT_TRUE(onboarding.isWatching());
@@ -65,7 +80,7 @@ class OnboardingFlipTest : public ::testing::Test {
 protected:
     OnboardingFlipTest()
         : pasteService(PasteService::Environment::live(workspace, keys, trust)),
-          onboarding(pasteService, trust) {}
+          onboarding(pasteService, trust, true) {}
 
     HeadlessWorkspace workspace;
     HeadlessSyntheticKeys keys;
@@ -98,7 +113,7 @@ TEST_F(OnboardingFlipTest, GrantingAndRevokingFlipTheWindowWithinASecondOrSo) {
     trust.trusted = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isGranted(); }, 5000));
     EXPECT_FALSE(pasteService.isTrusted());
-    EXPECT_EQ(window->stepTexts(), kRequestSteps);
+    EXPECT_EQ(window->stepTexts(), kWaylandSteps);
 
     // "Not now": hidden, the watch stops, the paste service asks again.
     window->skipButton()->click();
@@ -119,6 +134,42 @@ TEST_F(OnboardingFlipTest, GrantingAndRevokingFlipTheWindowWithinASecondOrSo) {
     // Done hides it.
     QTest::keyClick(window->windowHandle(), Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(OnboardingFlipTest, WithoutAGlobalShortcutItSaysHowToBindOneInTheDesktop) {
+    onboarding.show();
+    PermissionOnboardingView* window = onboarding.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
+    EXPECT_EQ(window->openSettingsButton()->text(), QStringLiteral("Open System Settings"));
+    EXPECT_TRUE(
+        window->explanationText().contains("needs your permission, which your desktop asks for."));
+    EXPECT_TRUE(window->bindingText().isEmpty());
+
+    // The refusal arrives while the window is open: the binding box joins the request.
+    const QStringList sway = shortcutBinding::steps(shortcutBinding::Desktop::sway);
+    onboarding.setBindingSteps(sway);
+    EXPECT_TRUE(window->bindingText().contains("“varnet toggle”"));
+    EXPECT_EQ(window->bindingStepTexts(), sway);
+    EXPECT_EQ(window->stepTexts(), kWaylandSteps) << "the paste request stays";
+    QTest::qWait(200);
+    test::saveShot(*window, QStringLiteral("onboarding-request-binding"));
+
+    // Granted (a virtual keyboard, say): the confirmation keeps the binding box.
+    trust.trusted = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isGranted(); }, 5000));
+    EXPECT_EQ(window->bindingStepTexts(), sway);
+    EXPECT_GE(window->height(), window->layout()->heightForWidth(window->width()))
+        << "nothing cut off";
+    QTest::qWait(200);
+    test::saveShot(*window, QStringLiteral("onboarding-granted-binding"));
+
+    // Another desktop's steps replace them; none take the box away.
+    const QStringList gnome = shortcutBinding::steps(shortcutBinding::Desktop::gnome);
+    onboarding.setBindingSteps(gnome);
+    EXPECT_EQ(window->bindingStepTexts(), gnome);
+    onboarding.setBindingSteps({});
+    EXPECT_TRUE(window->bindingText().isEmpty());
+    EXPECT_TRUE(window->bindingStepTexts().isEmpty());
 }
 
 TEST_F(OnboardingFlipTest, ClosingTheWindowEndsTheWatchAtItsNextCheck) {

@@ -11,6 +11,7 @@
 #include "ui/shortcut_recorder_view.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -221,6 +222,46 @@ TEST_F(ShortcutRecorderTest, KeysOfAnotherWindowAreNotCaptured) {
     showActive();
     press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(applied.size(), 1);
+}
+
+TEST_F(ShortcutRecorderTest, WithoutGlobalShortcutsItShowsHowToBindTheCommandInstead) {
+    using shortcutBinding::Status;
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    Status status = Status::inForce;
+    recorder.shortcutStatus = [&] { return status; };
+    showActive();
+    ShortcutRecorderView& window = *recorder.window();
+    EXPECT_FALSE(window.showsBinding());
+
+    // The portal's answer comes while the window is open: it changes at once.
+    status = Status::notOffered;
+    recorder.refresh();
+    EXPECT_TRUE(window.showsBinding());
+    EXPECT_EQ(window.titleText(), QStringLiteral("Set the key in your desktop"));
+    EXPECT_EQ(window.currentText(), QStringLiteral("varnet toggle"));
+    const QStringList gnome = shortcutBinding::steps(shortcutBinding::Desktop::gnome);
+    EXPECT_TRUE(window.messageText().endsWith("3. " + gnome.last()))
+        << window.messageText().toStdString();
+    EXPECT_TRUE(window.messageText().contains(
+        "1. Open Settings → Keyboard → View and Customize Shortcuts → Custom Shortcuts"));
+    EXPECT_EQ(window.resetButton()->text(), QStringLiteral("Copy Command"));
+    EXPECT_EQ(window.cancelButton()->text(), QStringLiteral("Close"));
+    QTest::qWait(100);
+    test::saveShot(window, QStringLiteral("recorder-binding"));
+
+    // Keys are not recorded here; the buttons still answer the keyboard.
+    press(Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(applied.isEmpty());
+    window.resetButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("varnet toggle"));
+    EXPECT_TRUE(applied.isEmpty()) << "the button copies instead of resetting";
+
+    // Escape closes it; opened again it still shows the binding.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    showActive();
+    EXPECT_TRUE(recorder.window()->showsBinding());
+    qunsetenv("XDG_CURRENT_DESKTOP");
 }
 
 } // namespace

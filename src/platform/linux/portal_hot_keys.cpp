@@ -141,6 +141,9 @@ std::optional<QString> PortalHotKeys::preferredTrigger(uint32_t keyCode, uint32_
 }
 
 int PortalHotKeys::grab(uint32_t id, uint32_t keyCode, uint32_t modifiers) {
+    // Without a session bus there is no portal to ask; known at once.
+    if (!m_bus.isConnected())
+        m_offered = false;
     if (!m_offered)
         return kNotOffered;
     const std::optional<QString> trigger = preferredTrigger(keyCode, modifiers);
