@@ -1,6 +1,7 @@
 #include "app/shell_windows.h"
 
 #include "app/app_delegate.h"
+#include "core/logging.h"
 #include "paste/accessibility_permission.h"
 #include "paste/paste_service.h"
 #include "reports/bundle_info.h"
@@ -32,6 +33,14 @@ ShellWindows::ShellWindows(AppDelegate& shell, Services services)
     // The onboarding controller, told about trust through the paste service.
     m_onboarding = std::make_unique<PermissionOnboardingController>(
         services.pasteService, services.inputTrust, shortcutBinding::inWaylandSession());
+    // A desktop that answers later (the portal's dialog, a session it ends) is followed at
+    // once, so the panel's footer never offers a paste that cannot happen.
+    services.inputTrust.onChanged = [self = QPointer<ShellWindows>(this)] {
+        if (!self)
+            return;
+        self->m_services.pasteService.refreshTrust();
+        self->decideOnboarding();
+    };
 
     // The report window shows whatever model the report service makes, including the one for a
     // crash found while it started.
@@ -88,9 +97,24 @@ void ShellWindows::showOnboardingWhenUntrusted() {
     if (m_services.pasteService.isTrusted())
         return;
     QTimer::singleShot(1000, this, [this] {
-        accessibilityPermission::prompt(m_services.inputTrust);
-        m_onboarding->show();
+        m_onboardingDue = true;
+        decideOnboarding();
     });
+}
+
+void ShellWindows::decideOnboarding() {
+    // A grant the desktop restores from an earlier launch arrives after the launch: whoever
+    // agreed before is not asked again, however long the desktop takes to say so.
+    if (!m_onboardingDue || m_services.inputTrust.isAnswerPending())
+        return;
+    m_onboardingDue = false;
+    m_services.pasteService.refreshTrust();
+    if (m_services.pasteService.isTrusted())
+        return;
+    qCInfo(log::paste,
+           "paste keystrokes are not allowed; asking the desktop and showing how to allow them");
+    accessibilityPermission::prompt(m_services.inputTrust);
+    m_onboarding->show();
 }
 
 void ShellWindows::shortcutStatusChanged() {

@@ -36,8 +36,8 @@ public:
     ShellWindows(AppDelegate& shell, Services services);
     ~ShellWindows() override;
 
-    // One second from now, when input is not trusted: the desktop's request, then the
-    // onboarding window.
+    // One second from now, when input is not trusted (and the desktop is not still restoring
+    // an earlier grant): the desktop's request, then the onboarding window.
     void showOnboardingWhenUntrusted();
     // The global shortcut came into force, was refused, or turned out impossible here: the
     // menu, the recorder and the onboarding follow, and the first time the session is found to
@@ -52,7 +52,10 @@ public:
     UpdateChecker* updater() const { return m_updater.get(); }
 
 private:
+    void decideOnboarding();
+
     Services m_services;
+    bool m_onboardingDue = false;
     QPointer<AppDelegate> m_shell;
     QPointer<Reports> m_reports;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;

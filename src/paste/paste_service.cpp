@@ -56,6 +56,9 @@ void PasteService::refreshTrust() {
     if (trusted == m_isTrusted)
         return;
     m_isTrusted = trusted;
+    // What the panel's footer offers for Return changes with it.
+    qCInfo(log::paste, "paste permission %s; Return %s", trusted ? "granted" : "withdrawn",
+           trusted ? "pastes" : "copies");
     emit isTrustedChanged();
 }
 

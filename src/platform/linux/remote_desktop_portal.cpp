@@ -6,6 +6,8 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -48,7 +50,14 @@ bool writeToken(const QString& path, const QString& token) {
 RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection bus, QString tokenFile, Timeouts timeouts,
                                          QObject* parent)
     : QObject(parent), m_bus(std::move(bus)), m_tokenFile(std::move(tokenFile)),
-      m_timeouts(timeouts) {}
+      m_timeouts(timeouts) {
+    auto* watcher = new QDBusServiceWatcher(DesktopPortalRequest::kService, m_bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            &RemoteDesktopPortal::onPortalGone);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
+            &RemoteDesktopPortal::onPortalBack);
+}
 
 RemoteDesktopPortal::~RemoteDesktopPortal() {
     closeSession();
@@ -61,12 +70,15 @@ bool RemoteDesktopPortal::hasRestoreToken() const {
 void RemoteDesktopPortal::requestAccess() {
     if (m_granted || m_asking)
         return;
-    m_asking = true;
+    m_attempt = std::make_unique<QObject>();
+    setAsking(true);
     const QString token = DesktopPortalRequest::newToken();
     DesktopPortalRequest::call(
         m_bus, kInterface, QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), token}}, this,
-        [this](const DesktopPortalRequest::Answer& answer) {
+        {{QStringLiteral("session_handle_token"), token}}, m_attempt.get(),
+        [this, attempt = m_attempt.get()](const DesktopPortalRequest::Answer& answer) {
+            if (attempt != m_attempt.get())
+                return;
             const QString session =
                 answer.results.value(QStringLiteral("session_handle")).toString();
             if (!answer.succeeded() || session.isEmpty()) {
@@ -92,8 +104,10 @@ void RemoteDesktopPortal::selectDevices() {
         options.insert(QStringLiteral("restore_token"), token);
     DesktopPortalRequest::call(
         m_bus, kInterface, QStringLiteral("SelectDevices"),
-        {QVariant::fromValue(QDBusObjectPath(m_session))}, options, this,
-        [this](const DesktopPortalRequest::Answer& answer) {
+        {QVariant::fromValue(QDBusObjectPath(m_session))}, options, m_attempt.get(),
+        [this, attempt = m_attempt.get()](const DesktopPortalRequest::Answer& answer) {
+            if (attempt != m_attempt.get())
+                return;
             if (!answer.succeeded()) {
                 fail(QStringLiteral("the RemoteDesktop portal refused a keyboard (%1); "
                                     "Return copies only")
@@ -109,8 +123,10 @@ void RemoteDesktopPortal::selectDevices() {
 void RemoteDesktopPortal::start() {
     DesktopPortalRequest::call(
         m_bus, kInterface, QStringLiteral("Start"),
-        {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {}, this,
-        [this](const DesktopPortalRequest::Answer& answer) {
+        {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {}, m_attempt.get(),
+        [this, attempt = m_attempt.get()](const DesktopPortalRequest::Answer& answer) {
+            if (attempt != m_attempt.get())
+                return;
             const uint devices = answer.results.value(QStringLiteral("devices")).toUInt();
             if (answer.response == DesktopPortalRequest::cancelled) {
                 fail(QStringLiteral("keyboard access through the RemoteDesktop portal was "
@@ -129,8 +145,10 @@ void RemoteDesktopPortal::start() {
             if (!token.isEmpty() && !writeToken(m_tokenFile, token))
                 qCWarning(log::paste, "could not keep the RemoteDesktop restore token in %s",
                           qUtf8Printable(m_tokenFile));
-            m_asking = false;
+            m_attempt.release()->deleteLater();
             qCInfo(log::paste, "keyboard access through the RemoteDesktop portal granted");
+            // One notice for both: no longer asking, and granted.
+            m_asking = false;
             setGranted(true);
         },
         m_timeouts.dialog);
@@ -139,17 +157,40 @@ void RemoteDesktopPortal::start() {
 void RemoteDesktopPortal::fail(const QString& line) {
     qCWarning(log::paste, "%s", qUtf8Printable(line));
     closeSession();
-    m_asking = false;
+    // Deleted later: this may run inside one of the attempt's own answers; answers still on
+    // their way see that the attempt is no longer the current one.
+    if (m_attempt)
+        m_attempt.release()->deleteLater();
     setGranted(false);
+    setAsking(false);
 }
 
 void RemoteDesktopPortal::onSessionClosed() {
-    qCWarning(log::paste, "the desktop ended the RemoteDesktop session; Return copies only");
-    m_bus.disconnect(DesktopPortalRequest::kService, m_session, kSessionInterface,
-                     QStringLiteral("Closed"), this, SLOT(onSessionClosed()));
+    dropSession("the desktop ended the RemoteDesktop session; Return copies only");
+}
+
+void RemoteDesktopPortal::onPortalGone() {
+    if (m_session.isEmpty() && !m_asking)
+        return;
+    // Sessions and dialogs end with the portal, without a word to us.
+    dropSession("the desktop portal went away with the RemoteDesktop session; Return copies only");
+}
+
+void RemoteDesktopPortal::onPortalBack() {
+    if (!m_granted && !m_asking && hasRestoreToken())
+        requestAccess();
+}
+
+void RemoteDesktopPortal::dropSession(const char* line) {
+    qCWarning(log::paste, "%s", line);
+    if (!m_session.isEmpty())
+        m_bus.disconnect(DesktopPortalRequest::kService, m_session, kSessionInterface,
+                         QStringLiteral("Closed"), this, SLOT(onSessionClosed()));
     m_session.clear();
-    m_asking = false;
+    if (m_attempt)
+        m_attempt.release()->deleteLater();
     setGranted(false);
+    setAsking(false);
 }
 
 void RemoteDesktopPortal::closeSession() {
@@ -168,6 +209,14 @@ void RemoteDesktopPortal::setGranted(bool granted) {
         return;
     m_granted = granted;
     emit grantedChanged(granted);
+    emit stateChanged();
+}
+
+void RemoteDesktopPortal::setAsking(bool asking) {
+    if (asking == m_asking)
+        return;
+    m_asking = asking;
+    emit stateChanged();
 }
 
 bool RemoteDesktopPortal::post(PasteChord chord) {
@@ -176,22 +225,43 @@ bool RemoteDesktopPortal::post(PasteChord chord) {
     std::vector<int> modifiers{kControl};
     if (chord == PasteChord::controlShiftV)
         modifiers.push_back(kShift);
-    const auto send = [this](int keysym, uint state) {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            DesktopPortalRequest::kService, DesktopPortalRequest::kPath, kInterface,
-            QStringLiteral("NotifyKeyboardKeysym"));
-        message << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << keysym
-                << state;
-        // Messages on one connection arrive in order; no answer is awaited.
-        m_bus.send(message);
-    };
     for (const int key : modifiers)
-        send(key, 1);
-    send(kV, 1);
-    send(kV, 0);
+        m_keys.push_back({key, 1});
+    m_keys.push_back({kV, 1});
+    m_keys.push_back({kV, 0});
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
-        send(*it, 0);
+        m_keys.push_back({*it, 0});
+    if (!m_sending)
+        sendNextKey();
     return true;
+}
+
+void RemoteDesktopPortal::sendNextKey() {
+    m_sending = !m_keys.empty() && !m_session.isEmpty();
+    if (!m_sending) {
+        m_keys.clear();
+        return;
+    }
+    const auto [keysym, state] = m_keys.front();
+    m_keys.pop_front();
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(DesktopPortalRequest::kService, DesktopPortalRequest::kPath,
+                                       kInterface, QStringLiteral("NotifyKeyboardKeysym"));
+    message << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << keysym << state;
+    // The portal handles each call on a thread of its own, so calls sent together may reach
+    // the desktop in any order (V before Control types a "v"). It passes a key on before it
+    // answers, so the next key waits for the answer to this one.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (finished->isError()) {
+                    qCWarning(log::paste, "the RemoteDesktop portal took no key: %s",
+                              qUtf8Printable(finished->error().message()));
+                    m_keys.clear();
+                }
+                sendNextKey();
+            });
 }
 
 } // namespace varnet

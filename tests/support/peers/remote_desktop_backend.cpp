@@ -3,8 +3,9 @@
 // and says on stdout what it was asked: "create-session", "select-devices types=<u>
 // persist=<u> restored=<yes|no>", "dialog" (the user would be asked now), "start restored"
 // (a restore token was honoured, no dialog), "keysym <hex> <state>", "request-closed",
-// "session-closed".
-// Usage: remote_desktop_backend <bus name> [--answer grant|refuse|never] [--delay-ms N]
+// "session-closed". With --answer wait the dialog stays open until a line "answer grant" or
+// "answer refuse" arrives on stdin, as a user taking their time would.
+// Usage: remote_desktop_backend <bus name> [--answer grant|refuse|never|wait] [--delay-ms N]
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,8 +14,11 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -93,6 +97,11 @@ public:
                 message.setDelayedReply(true);
                 return true;
             }
+            if (answer == QStringLiteral("wait")) {
+                message.setDelayedReply(true);
+                m_waiting.push_back(message);
+                return true;
+            }
             const uint response = answer == QStringLiteral("grant") ? 0 : 1;
             const QVariantMap results = response == 0 ? granted() : QVariantMap();
             if (delayMs <= 0) {
@@ -114,6 +123,12 @@ public:
         return true;
     }
 
+    // The user's answer to the dialogs left open with --answer wait.
+    void answerWaiting(const QDBusConnection& bus, bool grant) {
+        for (const QDBusMessage& message : std::exchange(m_waiting, {}))
+            reply(message, bus, grant ? 0 : 1, grant ? granted() : QVariantMap());
+    }
+
 private:
     static QVariantMap granted() {
         // The data a desktop keeps to restore the grant; the front end swaps it for a token.
@@ -132,6 +147,7 @@ private:
     }
 
     QSet<QString> m_sessions;
+    QList<QDBusMessage> m_waiting;
     bool m_restored = false;
 };
 
@@ -157,6 +173,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not register %s\n", qPrintable(arguments[1]));
         return 1;
     }
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, int(n));
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            if (line == QStringLiteral("answer grant") || line == QStringLiteral("answer refuse"))
+                backend.answerWaiting(bus, line.endsWith(QStringLiteral("grant")));
+        }
+    });
     say(QStringLiteral("ready"));
     return QCoreApplication::exec();
 }
