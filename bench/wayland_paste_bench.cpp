@@ -16,6 +16,7 @@
 // settle delay before the keystroke. 20 runs each; read the median.
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
