@@ -69,6 +69,8 @@ VarnetApp::VarnetApp(const Options& options) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("QT_FORCE_STDERR_LOGGING", "1");
     env.insert("VARNET_INFO", VARNET_INFO_FILE);
+    for (const QString& key : options.environment.keys())
+        env.insert(key, options.environment.value(key));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setChildProcessModifier(varnet::test::dieWithParent);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
@@ -32,6 +33,8 @@ public:
         QString history;
         // The item limit written to the settings file; 0 keeps the default.
         int maxItems = 0;
+        // Variables over the benchmark's own and the defaults above (an empty value hides one).
+        QProcessEnvironment environment;
     };
 
     explicit VarnetApp(const Options& options);

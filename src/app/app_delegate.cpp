@@ -20,6 +20,7 @@
 #include "platform/linux/tesseract_engine.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_input_idle.h"
+#include "platform/wayland/wayland_panel_windows.h"
 #include "platform/wayland/wayland_pasteboard.h"
 #include "platform/wayland/wayland_workspace.h"
 #include "platform/x11/x11_connection.h"
@@ -44,6 +45,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSettings>
 #include <memory>
@@ -190,7 +192,10 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
     syntheticKeys = std::make_unique<HeadlessSyntheticKeys>();
     inputTrust = std::make_unique<HeadlessInputTrust>();
     hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<HeadlessHotKeys>());
-    panelWindows = std::make_unique<HeadlessPanelWindows>();
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        panelWindows = std::make_unique<WaylandPanelWindows>();
+    else
+        panelWindows = std::make_unique<HeadlessPanelWindows>();
 }
 
 void AppDelegate::createWaylandServices() {
@@ -291,7 +296,7 @@ void AppDelegate::clearHistory(std::function<void(const QString& error)> done) {
 std::function<void()> AppDelegate::panelToggle() {
     return [self = QPointer<AppDelegate>(this)] {
         if (self)
-            self->togglePanel();
+            self->togglePanel(self->hotKeys ? self->hotKeys->takeActivationToken() : QString());
     };
 }
 
@@ -325,19 +330,19 @@ shortcutBinding::Status AppDelegate::shortcutStatus() const {
     return hotKeyID ? shortcutBinding::Status::inForce : shortcutBinding::Status::refused;
 }
 
-void AppDelegate::togglePanel() {
+void AppDelegate::togglePanel(const QString& activationToken) {
     if (!panel)
         return;
     qCInfo(log::app, "panel toggled");
     if (panel->isVisible())
         panel->hide();
     else
-        panel->show();
+        panel->show(activationToken);
 }
 
-void AppDelegate::showPanel() {
+void AppDelegate::showPanel(const QString& activationToken) {
     if (panel && !panel->isVisible())
-        panel->show();
+        panel->show(activationToken);
 }
 
 void AppDelegate::hidePanel() {

@@ -51,11 +51,12 @@ public:
     // desktop refuses it, the stored one is registered again and the answer is false.
     bool apply(const Shortcut& shortcut);
     // What the global shortcut and the menu's "Show Clipboard History" do: hides the panel
-    // when it shows, otherwise opens it.
-    void togglePanel();
+    // when it shows, otherwise opens it. activationToken: what the desktop gave the request,
+    // so that the panel may take the focus (empty when it gave nothing).
+    void togglePanel(const QString& activationToken = {});
     // Whether the global shortcut is in force, refused, or impossible in this session.
     shortcutBinding::Status shortcutStatus() const;
-    void showPanel();
+    void showPanel(const QString& activationToken = {});
     void hidePanel();
     // Records one captured snapshot: ingest, refresh, and every 25th success a prune.
     void handle(const PasteboardSnapshot& snapshot);

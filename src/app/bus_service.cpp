@@ -13,6 +13,17 @@
 namespace varnet {
 
 const QString BusService::kShowAction = QStringLiteral("show");
+const QString BusService::kToggleAction = QStringLiteral("toggle");
+
+namespace {
+
+// What a launcher or `varnet toggle` passes on from its environment, so that the window the
+// request opens may take the focus. It is a secret of sorts, good for one use: never logged.
+QString activationToken(const QVariantMap& platformData) {
+    return platformData.value(QStringLiteral("activation-token")).toString();
+}
+
+} // namespace
 
 BusService::BusService(HistoryStore& store, Actions actions, QObject* parent)
     : QObject(parent), m_store(store), m_actions(std::move(actions)),
@@ -66,27 +77,30 @@ void BusService::notifyHistoryChanged() {
         m_changed.start();
 }
 
-void BusService::activate() {
+void BusService::activate(const QVariantMap& platformData) {
     qCInfo(log::app, "activated over the session bus");
-    show();
+    show(activationToken(platformData));
 }
 
-bool BusService::activateAction(const QString& name) {
-    if (name != kShowAction)
+bool BusService::activateAction(const QString& name, const QVariantMap& platformData) {
+    if (name != kShowAction && name != kToggleAction)
         return false;
     qCInfo(log::app, "action %s activated over the session bus", qUtf8Printable(name));
-    show();
+    if (name == kToggleAction)
+        toggle(activationToken(platformData));
+    else
+        show(activationToken(platformData));
     return true;
 }
 
-void BusService::toggle() {
+void BusService::toggle(const QString& activationToken) {
     if (m_actions.toggle)
-        m_actions.toggle();
+        m_actions.toggle(activationToken);
 }
 
-void BusService::show() {
+void BusService::show(const QString& activationToken) {
     if (m_actions.show)
-        m_actions.show();
+        m_actions.show(activationToken);
 }
 
 void BusService::hide() {

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QTimer>
+#include <QVariantMap>
 #include <cstdint>
 #include <functional>
 
@@ -22,8 +23,9 @@ public:
     // An empty text: done; otherwise what went wrong.
     using Done = std::function<void(const QString& error)>;
     struct Actions {
-        std::function<void()> toggle;
-        std::function<void()> show;
+        // With the activation token of the request (empty when it carried none).
+        std::function<void(const QString& activationToken)> toggle;
+        std::function<void(const QString& activationToken)> show;
         std::function<void()> hide;
         std::function<void(const HistoryItem&, Done)> copy;
         std::function<void(const HistoryItem&, Done)> paste;
@@ -33,6 +35,8 @@ public:
     };
     // The desktop entry's action that shows the panel.
     static const QString kShowAction;
+    // The action `varnet toggle` asks for, with the activation token it was started with.
+    static const QString kToggleAction;
 
     BusService(HistoryStore& store, Actions actions, QObject* parent = nullptr);
     ~BusService() override;
@@ -44,10 +48,12 @@ public:
     void notifyHistoryChanged();
 
     // What the adaptors call.
-    void activate();
-    bool activateAction(const QString& name);
-    void toggle();
-    void show();
+    // platformData as org.freedesktop.Application passes it; its "activation-token" goes to
+    // the panel.
+    void activate(const QVariantMap& platformData = {});
+    bool activateAction(const QString& name, const QVariantMap& platformData = {});
+    void toggle(const QString& activationToken = {});
+    void show(const QString& activationToken = {});
     void hide();
     void copy(qlonglong id, const QDBusMessage& message);
     void paste(qlonglong id, const QDBusMessage& message);

@@ -39,8 +39,8 @@ void AppDelegate::startBusService() {
                                                         : PasteMode::plainText;
     };
     BusService::Actions actions;
-    actions.toggle = [this] { togglePanel(); };
-    actions.show = [this] { showPanel(); };
+    actions.toggle = [this](const QString& activationToken) { togglePanel(activationToken); };
+    actions.show = [this](const QString& activationToken) { showPanel(activationToken); };
     actions.hide = [this] { hidePanel(); };
     // The item goes on the clipboard as a pick would put it, without the paste keystroke.
     actions.copy = [this, mode](const HistoryItem& item, Done done) {

@@ -1,9 +1,11 @@
 #include "app/app_delegate.h"
 #include "app/second_start.h"
 #include "app/termination_signals.h"
+#include "app/wayland_session.h"
 #include "cli/cli.h"
 #include "core/app_identity.h"
 #include "core/error.h"
+#include "core/logging.h"
 #include "storage/app_paths.h"
 #include "storage/instance_lock.h"
 #include "storage/legacy_migration.h"
@@ -57,8 +59,14 @@ int main(int argc, char** argv) {
     // libvips' first start is not safe from several threads at once; thumbnails, the panel's
     // decoder and text recognition all use it, so it starts here before any of their threads.
     varnet::vipsImages::start();
+    // Before the toolkit starts: which of Wayland and XWayland the windows run on.
+    const varnet::waylandSession::PlatformDecision platform =
+        varnet::waylandSession::choosePlatform();
     QApplication application(argc, argv);
+    if (platform.setHere)
+        qunsetenv("QT_QPA_PLATFORM");
     nameApplication();
+    qCInfo(varnet::log::app, "%s", qUtf8Printable(platform.reason));
     QApplication::setDesktopFileName(varnet::kBundleIdentifier);
     // A tray application: closing a window never ends it, only Quit or a signal does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -33,3 +33,33 @@ Choice choose(const Facts& facts) {
 }
 
 } // namespace varnet::sessionChoice
+
+namespace varnet::sessionChoice {
+
+PlatformChoice choosePlatform(const PlatformFacts& facts) {
+    if (!facts.requested.isEmpty())
+        return {{}, QStringLiteral("windows on %1, as QT_QPA_PLATFORM asks").arg(facts.requested)};
+    if (facts.waylandDisplay.isEmpty())
+        return {{}, QStringLiteral("windows on the X display: no Wayland display is set")};
+    if (!facts.waylandReachable || !facts.dataControl) {
+        // The X11 services run, and they need the toolkit on the X display.
+        if (facts.x11Display)
+            return {QStringLiteral("xcb"),
+                    QStringLiteral("windows through XWayland, where the X11 services run")};
+        if (!facts.waylandReachable)
+            return {{},
+                    QStringLiteral("no display to show windows on: %1 cannot be reached")
+                        .arg(facts.waylandDisplay)};
+        return {QStringLiteral("wayland"),
+                QStringLiteral("windows on %1: there is no X display").arg(facts.waylandDisplay)};
+    }
+    // KWin keeps a Wayland client's window in the taskbar and below others and places it
+    // itself; an X11 window it places, stacks and keeps out of the taskbar as asked.
+    if (facts.compositor == Compositor::kwin && facts.x11Display)
+        return {QStringLiteral("xcb"),
+                QStringLiteral("windows through KWin's XWayland, which places the panel above "
+                               "other windows and out of the taskbar")};
+    return {QStringLiteral("wayland"), QStringLiteral("windows on %1").arg(facts.waylandDisplay)};
+}
+
+} // namespace varnet::sessionChoice

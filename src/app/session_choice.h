@@ -26,4 +26,27 @@ struct Choice {
 
 Choice choose(const Facts& facts);
 
+// The compositor of a Wayland session, told apart by the globals only it offers.
+enum class Compositor { other, wlroots, kwin };
+
+// What decides the toolkit's platform, found before the application object exists.
+struct PlatformFacts {
+    QString requested;      // QT_QPA_PLATFORM as the user set it; empty when unset
+    QString waylandDisplay; // WAYLAND_DISPLAY; empty when unset
+    bool waylandReachable = false;
+    bool dataControl = false;
+    Compositor compositor = Compositor::other;
+    bool x11Display = false; // DISPLAY is set: an X server, XWayland in a Wayland session
+};
+
+struct PlatformChoice {
+    QString platform; // for QT_QPA_PLATFORM; empty: left as it is
+    QString reason;   // one line for the log
+};
+
+// Where the panel and the other windows run. The X11 services need the toolkit on the X
+// display; with our own Wayland connection for the clipboard, the windows go where the panel
+// works best on that compositor.
+PlatformChoice choosePlatform(const PlatformFacts& facts);
+
 } // namespace varnet::sessionChoice

@@ -27,4 +27,25 @@ std::shared_ptr<WaylandConnection> open(bool x11Available) {
     return connection;
 }
 
+PlatformDecision choosePlatform() {
+    sessionChoice::PlatformFacts facts;
+    facts.requested = qEnvironmentVariable("QT_QPA_PLATFORM");
+    facts.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    facts.x11Display = !qEnvironmentVariable("DISPLAY").isEmpty();
+    if (facts.requested.isEmpty() && !facts.waylandDisplay.isEmpty()) {
+        if (const auto probe = WaylandConnection::open()) {
+            facts.waylandReachable = true;
+            facts.dataControl = DataControlClipboard::offeredProtocol(*probe) != nullptr;
+            if (probe->version("org_kde_plasma_shell") > 0)
+                facts.compositor = sessionChoice::Compositor::kwin;
+            else if (probe->version("zwlr_layer_shell_v1") > 0)
+                facts.compositor = sessionChoice::Compositor::wlroots;
+        }
+    }
+    const sessionChoice::PlatformChoice choice = sessionChoice::choosePlatform(facts);
+    if (!choice.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", choice.platform.toLatin1());
+    return {choice.reason, !choice.platform.isEmpty()};
+}
+
 } // namespace varnet::waylandSession

@@ -126,12 +126,12 @@ std::optional<int> confirmClear(const Command& command) {
 } // namespace
 
 int panel(const Command& command) {
-    const QString method = command.verb == Verb::toggle ? QStringLiteral("Toggle")
-                           : command.verb == Verb::show ? QStringLiteral("Show")
-                                                        : QStringLiteral("Hide");
-    // Starting the application through its service file is what a key bound to toggle wants.
-    return report(InstanceClient().call(method, {}, command.verb != Verb::hide),
-                  verbName(command.verb));
+    if (command.verb == Verb::hide)
+        return report(InstanceClient().call(QStringLiteral("Hide")), verbName(command.verb));
+    // As an action of the application, which carries the activation token this command was
+    // started with: the compositor gives the panel the focus only with it. Starting the
+    // application through its service file is what a key bound to toggle wants.
+    return report(InstanceClient().activateAction(verbName(command.verb)), verbName(command.verb));
 }
 
 int change(const Command& command) {

@@ -63,9 +63,29 @@ InstanceClient::Reply InstanceClient::activate() const {
     QDBusMessage message =
         QDBusMessage::createMethodCall(busNames::kService, busNames::kPath,
                                        busNames::kApplicationInterface, QStringLiteral("Activate"));
-    message.setArguments({QVariantMap()});
+    message.setArguments({platformData()});
     message.setAutoStartService(false);
     return send(message);
+}
+
+InstanceClient::Reply InstanceClient::activateAction(const QString& name) const {
+    QDBusMessage message = QDBusMessage::createMethodCall(busNames::kService, busNames::kPath,
+                                                          busNames::kApplicationInterface,
+                                                          QStringLiteral("ActivateAction"));
+    message.setArguments({name, QVariantList(), platformData()});
+    message.setAutoStartService(true);
+    return send(message);
+}
+
+QVariantMap InstanceClient::platformData() {
+    QVariantMap data;
+    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    if (!token.isEmpty())
+        data.insert(QStringLiteral("activation-token"), token);
+    const QString startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    if (!startupId.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), startupId);
+    return data;
 }
 
 } // namespace varnet

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace varnet {
 
@@ -39,6 +40,12 @@ public:
                bool startIfNeeded = false) const;
     // Asks the running application to show its panel, as a second start does; never starts it.
     Reply activate() const;
+    // Runs one of the application's actions ("toggle", "show"), starting it when needed.
+    Reply activateAction(const QString& name) const;
+    // What org.freedesktop.Application calls the platform data of a request: the activation
+    // token this process was started with (XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID
+    // on X11), so that the window the request opens may take the focus.
+    static QVariantMap platformData();
 
 private:
     Reply send(const QDBusMessage& message) const;

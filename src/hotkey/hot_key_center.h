@@ -35,6 +35,9 @@ public:
     // False when the session offers no global shortcuts at all: recording one cannot work, and
     // the user binds the panel in the desktop's own settings instead.
     bool isOffered() const { return m_keys->isOffered(); }
+    // The activation token that came with the latest press, once; a handler passes it to the
+    // window it opens so that the desktop gives that window the focus.
+    QString takeActivationToken() { return m_keys->takeActivationToken(); }
 
     // A registration the desktop accepted at first and turned down when its answer came (the
     // desktop portal, or its silence); the registration and its handler are gone by then.

@@ -1,6 +1,7 @@
 #pragma once
 
-class QWindow;
+#include <QString>
+#include <QWindow>
 
 namespace varnet {
 
@@ -17,6 +18,12 @@ public:
     virtual void activateAsPager(QWindow& window) = 0;
     // Whether the window holds the keyboard focus now, as the display server sees it.
     virtual bool hasFocus(QWindow& window) = 0;
+    // The window's own request for the keyboard focus, with the activation token of the
+    // command or shortcut that opened it where there was one (empty otherwise).
+    virtual void requestActivate(QWindow& window, const QString& activationToken) {
+        Q_UNUSED(activationToken);
+        window.requestActivate();
+    }
 };
 
 } // namespace varnet

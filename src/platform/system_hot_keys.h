@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -17,6 +18,9 @@ public:
     // False once the session is known to offer no global shortcuts to applications at all, so
     // that no shortcut can ever be grabbed here; a single refused key does not make it false.
     virtual bool isOffered() const { return true; }
+    // The activation token the desktop sent with the latest press, handed out once; empty
+    // where the desktop sends none.
+    virtual QString takeActivationToken() { return {}; }
     // Called on the main thread with the id of a pressed grab.
     std::function<void(uint32_t id)> onPressed;
     // Called on the main thread when a grab that grab() accepted is refused afterwards, with a

@@ -1,5 +1,6 @@
 #include "ui/history_panel.h"
 
+#include "core/logging.h"
 #include "platform/panel_windows.h"
 #include "ui/panel_geometry.h"
 
@@ -35,17 +36,25 @@ HistoryPanel::HistoryPanel(QQmlEngine& engine, PanelWindows& windows, bool trans
     connect(this, &QWindow::activeChanged, this, [this] {
         // Qt reports a gained focus as it happens, sooner than the next check would see it.
         if (isActive() && isVisible())
-            m_hadFocus = true;
+            gainedFocus();
         checkFocus();
+    });
+    // What the user waits for after asking for the panel: its first frame on screen.
+    connect(this, &QQuickWindow::frameSwapped, this, [this] {
+        if (!m_awaitingFrame)
+            return;
+        m_awaitingFrame = false;
+        qCDebug(log::panel, "first frame after show");
     });
 }
 
-void HistoryPanel::present(const QRect& frame) {
+void HistoryPanel::present(const QRect& frame, const QString& activationToken) {
     setGeometry(frame);
     m_hadFocus = false;
+    m_awaitingFrame = true;
     show();
     raise();
-    requestActivate();
+    m_windows.requestActivate(*this, activationToken);
     m_windows.keepOutOfTaskbar(*this);
     QTimer::singleShot(kFocusGraceMs, this, [self = QPointer<HistoryPanel>(this)] {
         if (self && self->isVisible() && !self->m_windows.hasFocus(*self))
@@ -61,11 +70,18 @@ void HistoryPanel::orderOut() {
         onOrderOut();
 }
 
+void HistoryPanel::gainedFocus() {
+    if (m_hadFocus)
+        return;
+    m_hadFocus = true;
+    qCDebug(log::panel, "panel has the keyboard focus");
+}
+
 void HistoryPanel::checkFocus() {
     if (!isVisible())
         return;
     if (m_windows.hasFocus(*this)) {
-        m_hadFocus = true;
+        gainedFocus();
         return;
     }
     if (m_hadFocus && !m_keepsOpen)

@@ -106,7 +106,7 @@ bool HistoryPanelController::isVisible() const {
     return m_panel->isVisible();
 }
 
-void HistoryPanelController::show() {
+void HistoryPanelController::show(const QString& activationToken) {
     qCInfo(log::panel, "show(): wasVisible=%d items=%lld", int(m_panel->isVisible()),
            static_cast<long long>(m_feed.items().size()));
     // The panel never makes this application the active one, so this is where the user was.
@@ -121,7 +121,7 @@ void HistoryPanelController::show() {
         m_feed.beginObserving();
     }
     m_feed.refresh();
-    presentOnPointerScreen();
+    presentOnPointerScreen(activationToken);
 }
 
 void HistoryPanelController::hide() {
@@ -129,7 +129,7 @@ void HistoryPanelController::hide() {
     m_panel->orderOut();
 }
 
-void HistoryPanelController::presentOnPointerScreen() {
+void HistoryPanelController::presentOnPointerScreen(const QString& activationToken) {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -138,7 +138,7 @@ void HistoryPanelController::presentOnPointerScreen() {
         m_panel->setScreen(screen);
         frame = panelGeometry::frame(screen->availableGeometry(), m_panel->size());
     }
-    m_panel->present(frame);
+    m_panel->present(frame, activationToken);
 }
 
 } // namespace varnet

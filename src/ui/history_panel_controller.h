@@ -31,7 +31,9 @@ public:
                            PanelWindows& windows, QObject* parent = nullptr);
     ~HistoryPanelController() override;
 
-    void show();
+    // activationToken: what the desktop gave the command or shortcut that asked for the panel
+    // (empty when nothing did); it lets the panel take the focus where the compositor guards it.
+    void show(const QString& activationToken = {});
     void hide();
     bool isVisible() const;
 
@@ -46,7 +48,7 @@ public:
 
 private:
     // Centred on the screen under the pointer (else the primary screen), raised a little.
-    void presentOnPointerScreen();
+    void presentOnPointerScreen(const QString& activationToken);
 
     HistoryFeed& m_feed;
     PasteService& m_pasteService;

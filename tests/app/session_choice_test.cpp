@@ -50,5 +50,47 @@ TEST(SessionChoice, PicksServicesFromWhatTheSessionOffers) {
     }
 }
 
+TEST(SessionChoice, PutsTheWindowsWhereThePanelWorksBest) {
+    using sessionChoice::Compositor;
+    using sessionChoice::PlatformFacts;
+    const QString wl = QStringLiteral("wayland-1");
+    struct PlatformCase {
+        const char* name;
+        PlatformFacts facts;
+        const char* platform; // empty: QT_QPA_PLATFORM is left alone
+        const char* reasonMentions;
+    };
+    const PlatformCase cases[] = {
+        {"the user's choice stays",
+         {QStringLiteral("offscreen"), wl, true, true, Compositor::kwin, true},
+         "",
+         "offscreen"},
+        {"plain X11", {{}, {}, false, false, Compositor::other, true}, "", "no Wayland display"},
+        {"sway", {{}, wl, true, true, Compositor::wlroots, true}, "wayland", "wayland-1"},
+        {"sway without XWayland", {{}, wl, true, true, Compositor::wlroots, false}, "wayland", ""},
+        {"KWin with XWayland", {{}, wl, true, true, Compositor::kwin, true}, "xcb", "XWayland"},
+        {"KWin without XWayland", {{}, wl, true, true, Compositor::kwin, false}, "wayland", ""},
+        {"another compositor", {{}, wl, true, true, Compositor::other, true}, "wayland", ""},
+        // The X11 services need the toolkit on the X display.
+        {"no data-control (mutter)",
+         {{}, wl, true, false, Compositor::other, true},
+         "xcb",
+         "X11 services"},
+        {"display gone, XWayland left", {{}, wl, false, false, Compositor::other, true}, "xcb", ""},
+        {"no data-control, no X", {{}, wl, true, false, Compositor::other, false}, "wayland", ""},
+        {"nothing reachable",
+         {{}, wl, false, false, Compositor::other, false},
+         "",
+         "cannot be reached"},
+    };
+    for (const PlatformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sessionChoice::PlatformChoice choice = sessionChoice::choosePlatform(c.facts);
+        EXPECT_EQ(choice.platform, QLatin1String(c.platform));
+        EXPECT_TRUE(choice.reason.contains(QLatin1String(c.reasonMentions)))
+            << qPrintable(choice.reason);
+    }
+}
+
 } // namespace
 } // namespace varnet

@@ -16,8 +16,19 @@ public:
     HeadlessKwin();
     bool start(QString* error) override;
 
+    // With KWin's XWayland (before start()); its X display, once started, for X11 clients.
+    bool xwayland = false;
+    QString xDisplay() const { return m_xDisplay; }
+    // The authority file an X client needs for it (empty when it needs none).
+    QString xAuthority() const { return m_xAuthority; }
+    // The private session bus KWin runs on (its D-Bus interfaces, scripting among them).
+    QString busAddress() const { return m_busAddress; }
+
 private:
     QTemporaryDir m_runtime;
+    QString m_xDisplay;
+    QString m_xAuthority;
+    QString m_busAddress;
 };
 
 } // namespace varnet::test

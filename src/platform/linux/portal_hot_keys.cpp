@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QTimer>
+#include <utility>
 
 namespace varnet {
 
@@ -262,6 +263,10 @@ void PortalHotKeys::sessionClosed(const QDBusMessage& message) {
         }
 }
 
+QString PortalHotKeys::takeActivationToken() {
+    return std::exchange(m_activationToken, QString());
+}
+
 void PortalHotKeys::activated(const QDBusMessage& message) {
     // (o session_handle, s shortcut_id, t timestamp, a{sv} options)
     const QVariantList arguments = message.arguments();
@@ -270,6 +275,13 @@ void PortalHotKeys::activated(const QDBusMessage& message) {
     const QString session = arguments.at(0).value<QDBusObjectPath>().path();
     for (const auto& [id, registration] : m_registrations)
         if (registration.bound && registration.session == session) {
+            // Newer portals send the token that lets the window this press opens take the
+            // focus; a press without one must not leave an older one for it.
+            m_activationToken.clear();
+            if (arguments.size() > 3)
+                m_activationToken = qdbus_cast<QVariantMap>(arguments.at(3))
+                                        .value(QStringLiteral("activation_token"))
+                                        .toString();
             if (onPressed)
                 onPressed(id);
             return;

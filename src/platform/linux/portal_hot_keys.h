@@ -48,6 +48,7 @@ public:
     int grab(uint32_t id, uint32_t keyCode, uint32_t modifiers) override;
     void release(uint32_t id) override;
     bool isOffered() const override { return m_offered; }
+    QString takeActivationToken() override;
 
     // The trigger in the shortcuts specification's form ("SHIFT+LOGO+V", "CTRL+ALT+space");
     // nothing for a key without a name there.
@@ -78,6 +79,8 @@ private:
     Timeouts m_timeouts;
     std::map<uint32_t, Registration> m_registrations;
     bool m_offered = true;
+    // From the options of the latest Activated signal.
+    QString m_activationToken;
 };
 
 } // namespace varnet
