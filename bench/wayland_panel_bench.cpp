@@ -57,9 +57,14 @@ void BM_ToggleToFirstFrame(benchmark::State& state) {
     }
     size_t seen = app.lineCount();
     std::vector<double> ms;
+    // The share of the command: from its start to the application hearing it.
+    std::vector<double> commandMs;
     for (auto _ : state) {
         const auto start = Clock::now();
         toggle(options);
+        size_t heard = seen;
+        if (const auto call = app.waitFor("action toggle activated", 10000, &heard))
+            commandMs.push_back(std::chrono::duration<double, std::milli>(*call - start).count());
         const auto frame = app.waitFor("first frame after show", 10000, &seen);
         if (!frame) {
             state.SkipWithError("no first frame");
@@ -78,6 +83,10 @@ void BM_ToggleToFirstFrame(benchmark::State& state) {
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["max_ms"] = ms.back();
+    if (!commandMs.empty()) {
+        std::sort(commandMs.begin(), commandMs.end());
+        state.counters["command_median_ms"] = commandMs[commandMs.size() / 2];
+    }
 }
 
 } // namespace
