@@ -40,8 +40,8 @@ protected:
     }
     bool backendSays(const QString& line) { return portal.waitForBackend(line, 20000); }
     // Presses the shortcut at the desktop and gives the press time to arrive.
-    void press() {
-        portal.tellBackend("activate " + PortalHotKeys::kShortcutID);
+    void press(const QString& activationToken = {}) {
+        portal.tellBackend("activate " + PortalHotKeys::kShortcutID + " " + activationToken);
         test::waitUntil([&] { return !pressed.isEmpty(); }, 1500);
     }
 
@@ -92,6 +92,19 @@ TEST_F(PortalHotKeysTest, BindsTheStoredKeysAndActivationPresses) {
     EXPECT_EQ(pressed.first(), 7u);
     EXPECT_TRUE(refusals.isEmpty());
     EXPECT_TRUE(keys->isOffered());
+
+    // The desktop's activation token comes with the press, for the window it opens, once; a
+    // press without one leaves none from before.
+    pressed.clear();
+    press("kwin-token-1");
+    ASSERT_FALSE(pressed.isEmpty());
+    EXPECT_EQ(keys->takeActivationToken(), "kwin-token-1");
+    EXPECT_EQ(keys->takeActivationToken(), "");
+    press("kwin-token-2");
+    pressed.clear();
+    press();
+    ASSERT_FALSE(pressed.isEmpty());
+    EXPECT_EQ(keys->takeActivationToken(), "");
 
     // Released: the session closes at the desktop and presses stop.
     keys->release(7);

@@ -1,8 +1,8 @@
 // A desktop's GlobalShortcuts portal back end (org.freedesktop.impl.portal.GlobalShortcuts) for
 // the real portal front end on a private session bus. It stands in for the desktop's dialog
 // and says on stdout what it was asked: "create-session", "bind <id> <preferred trigger>",
-// "request-closed", "session-closed". A line "activate <id>" on stdin presses that shortcut
-// in every session that bound it.
+// "request-closed", "session-closed". A line "activate <id> [<token>]" on stdin presses that
+// shortcut in every session that bound it, with the activation token when one is given.
 // Usage: global_shortcuts_backend <bus name> [--answer grant|refuse|never] [--delay-ms N]
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -110,14 +110,17 @@ public:
         return true;
     }
 
-    void activate(const QDBusConnection& bus, const QString& id) {
+    void activate(const QDBusConnection& bus, const QString& id, const QString& token) {
         for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
             if (!it.value().contains(id))
                 continue;
             QDBusMessage signal =
                 QDBusMessage::createSignal(kRoot, kImpl, QStringLiteral("Activated"));
+            QVariantMap options;
+            if (!token.isEmpty())
+                options.insert(QStringLiteral("activation_token"), token);
             signal.setArguments(
-                {QVariant::fromValue(QDBusObjectPath(it.key())), id, qulonglong(1), QVariantMap()});
+                {QVariant::fromValue(QDBusObjectPath(it.key())), id, qulonglong(1), options});
             QDBusConnection(bus).send(signal);
             say(QStringLiteral("activated %1").arg(id));
         }
@@ -172,7 +175,8 @@ int main(int argc, char** argv) {
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
             if (line.startsWith(QStringLiteral("activate ")))
-                backend.activate(bus, line.mid(9));
+                backend.activate(bus, line.mid(9).section(' ', 0, 0),
+                                 line.mid(9).section(' ', 1, 1));
         }
     });
     say(QStringLiteral("ready"));
