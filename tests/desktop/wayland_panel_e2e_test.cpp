@@ -109,9 +109,12 @@ protected:
         return m_processes.back().get();
     }
     int runOnSway(const QString& program, const QStringList& arguments,
-                  QByteArray* output = nullptr) {
+                  QByteArray* output = nullptr, const QProcessEnvironment& extra = {}) {
         QProcess process;
-        process.setProcessEnvironment(waylandEnvironment());
+        QProcessEnvironment env = waylandEnvironment();
+        for (const QString& key : extra.keys())
+            env.insert(key, extra.value(key));
+        process.setProcessEnvironment(env);
         process.start(program, arguments);
         if (!process.waitForFinished(20000))
             return -1;
@@ -119,7 +122,13 @@ protected:
             *output = process.readAllStandardOutput();
         return process.exitCode();
     }
-    int toggle() { return runOnSway(QStringLiteral(VARNET_BINARY), {"toggle"}); }
+    // As a launcher runs it, with the activation token it was given, if any.
+    int toggle(const QString& activationToken = {}) {
+        QProcessEnvironment extra;
+        if (!activationToken.isEmpty())
+            extra.insert("XDG_ACTIVATION_TOKEN", activationToken);
+        return runOnSway(QStringLiteral(VARNET_BINARY), {"toggle"}, nullptr, extra);
+    }
     int type(const QStringList& arguments) { return runOnSway("wtype", arguments); }
     // Types into whatever has the focus and waits for the panel's search to show as many
     // results: the search runs after a pause in typing, and Return picks what is shown.
@@ -238,10 +247,12 @@ TEST_F(WaylandPanelTest, OpensFocusedFromTheCommandAndABoundKeyAndGoesWhenTheFoc
     EXPECT_TRUE(waitUntil([&] { return clipboard() == "alpha from the history"; }))
         << clipboard().toStdString() << dump().toStdString();
 
-    // `varnet toggle` opens it focused again; Escape closes it.
-    ASSERT_EQ(toggle(), 0);
+    // `varnet toggle` opens it focused again, also with a token the compositor does not know
+    // (which never shows in the log); Escape closes it.
+    ASSERT_EQ(toggle("launcher-token-not-for-the-log"), 0);
     ASSERT_TRUE(waitForPanel(true)) << dump().toStdString();
     expectFocusedPanel();
+    EXPECT_FALSE(dump().contains("launcher-token-not-for-the-log"));
     ASSERT_EQ(type({"-k", "Escape"}), 0);
     EXPECT_TRUE(waitForPanel(false)) << dump().toStdString();
 
