@@ -65,6 +65,8 @@ void HistoryPanel::present(const QRect& frame, const QString& activationToken) {
 
 void HistoryPanel::orderOut() {
     m_focusCheck.stop();
+    if (isVisible())
+        qCDebug(log::panel, "panel closed");
     hide();
     if (onOrderOut)
         onOrderOut();

@@ -309,13 +309,42 @@ protected:
             return;
         QString error;
         ASSERT_TRUE(portal.startBus(&error)) << error.toStdString();
-        kwin.xwayland = true;
+        kwin.xwayland = withXWayland();
         ASSERT_TRUE(kwin.start(&error)) << error.toStdString();
     }
     void TearDown() override {
         CaptureDesktopTest::TearDown();
+        for (auto& process : m_processes) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
         kwin.kill();
     }
+    QProcess* startOnKwin(const QString& program, const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(kwinEnvironment());
+        process->setChildProcessModifier(test::dieWithParent);
+        process->start(program, arguments);
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+    virtual bool withXWayland() const { return true; }
+    // Varnet with no platform named, so that it chooses for itself.
+    void launchOnKwin() {
+        QProcessEnvironment extra = kwinEnvironment();
+        extra.insert("QT_QPA_PLATFORM", "");
+        extra.insert("QT_LOGGING_RULES", "org.varnet.Varnet.panel.debug=true");
+        launch(extra);
+    }
+    int toggle() {
+        QProcess command;
+        command.setProcessEnvironment(kwinEnvironment());
+        command.start(QStringLiteral(VARNET_BINARY), {"toggle"});
+        if (!command.waitForFinished(20000))
+            return -1;
+        return command.exitCode();
+    }
+    int count(const QString& line) { return int(logLines().filter(line).size()); }
     QProcessEnvironment kwinEnvironment() {
         QProcessEnvironment env = environment();
         env.insert("WAYLAND_DISPLAY", kwin.socket());
@@ -339,21 +368,17 @@ protected:
 
     test::PortalFixture portal;
     test::HeadlessKwin kwin;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
 TEST_F(KwinPanelTest, ToggleOpensThePanelCentredAndFocusedThroughXWayland) {
-    QProcessEnvironment extra = kwinEnvironment();
-    extra.insert("QT_QPA_PLATFORM", "");
-    extra.insert("QT_LOGGING_RULES", "org.varnet.Varnet.panel.debug=true");
-    launch(extra);
+    launchOnKwin();
     ASSERT_TRUE(waitForLog("windows through KWin's XWayland")) << dump().toStdString();
     ASSERT_TRUE(waitForLog("session: Wayland on " + kwin.socket())) << dump().toStdString();
 
-    QProcess command;
-    command.setProcessEnvironment(kwinEnvironment());
-    command.start(QStringLiteral(VARNET_BINARY), {"toggle"});
-    ASSERT_TRUE(command.waitForFinished(20000));
-    ASSERT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+    ASSERT_EQ(toggle(), 0) << dump().toStdString();
     QByteArray window;
     ASSERT_TRUE(waitUntil([&] { return !(window = panelWindow()).isEmpty(); }, 20000))
         << dump().toStdString();
@@ -372,6 +397,31 @@ TEST_F(KwinPanelTest, ToggleOpensThePanelCentredAndFocusedThroughXWayland) {
 
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }, 20000)) << dump().toStdString();
+}
+
+// Without XWayland the panel is a Wayland window on KWin: KWin places it, and it follows the
+// focus as KWin gives it.
+class KwinWaylandPanelTest : public KwinPanelTest {
+protected:
+    bool withXWayland() const override { return false; }
+};
+
+TEST_F(KwinWaylandPanelTest, ToggleOpensTheFocusedPanelAndAnotherWindowClosesIt) {
+    launchOnKwin();
+    ASSERT_TRUE(waitForLog("windows on " + kwin.socket())) << dump().toStdString();
+    const QString focused = QStringLiteral("panel has the keyboard focus");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(toggle(), 0) << dump().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return count(focused) == round; }, 20000))
+            << dump().toStdString();
+        // A new window takes the focus from it, and the panel goes.
+        QProcess* other = startOnKwin(QStringLiteral(WAYLAND_WINDOW),
+                                      {QStringLiteral("org.example.Other%1").arg(round)});
+        ASSERT_TRUE(other->waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return count("panel closed") == round; }, 20000))
+            << dump().toStdString();
+    }
 }
 
 } // namespace
