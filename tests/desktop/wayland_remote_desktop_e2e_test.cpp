@@ -4,6 +4,7 @@
 #include "support/virtual_display.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using varnet::test::CaptureDesktopTest;
 
@@ -158,6 +159,37 @@ TEST_F(WaylandRemoteDesktopTest, GrantedInTheDesktopsDialogReturnPastesThroughTh
     EXPECT_EQ(clipboard(), "typed through the portal");
     EXPECT_EQ(logged(kCopyOnly), 0);
     EXPECT_EQ(backendSaid("dialog"), 1);
+}
+
+TEST_F(WaylandRemoteDesktopTest, AKeptRestoreTokenIsOfferedAtLaunchAndNeverShown) {
+    // A token a portal handed out before, in the private file where Varnet keeps it.
+    const QByteArray token = "5b3f0c1e-restore-token-of-an-earlier-grant";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(tokenFile()).path()));
+    QFile file(tokenFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(token + "\n");
+    file.close();
+    startPortal();
+    // What Varnet sends the portal, read off the bus.
+    QProcess* monitor =
+        client("dbus-monitor", {"--address", portal.busAddress(),
+                                "type='method_call',interface='org.freedesktop.portal."
+                                "RemoteDesktop',member='SelectDevices'"});
+    launchOnKwin();
+    // Offered at once, before the launch's own asking a second later.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            monitor->waitForReadyRead(1);
+            return monitor->peek(1 << 20).contains(token);
+        },
+        20000))
+        << monitor->peek(1 << 20).toStdString() << dump().toStdString();
+    EXPECT_TRUE(monitor->peek(1 << 20).contains("restore_token"));
+    // This portal keeps no grant, so its desktop asks; the answer is the user's as before.
+    ASSERT_TRUE(waitForLog(kGranted, 20000)) << dump().toStdString();
+    EXPECT_EQ(backendSaid("dialog"), 1);
+    EXPECT_EQ(logged(kNotAllowed), 0) << "asked twice: " << dump().toStdString();
+    EXPECT_FALSE(dump().contains(QString::fromUtf8(token)));
 }
 
 TEST_F(WaylandRemoteDesktopTest, RefusedLeavesCopyOnlyAndAYesThatTakesItsTimeStillCounts) {
