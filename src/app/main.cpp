@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
     if (platform.setHere)
         qunsetenv("QT_QPA_PLATFORM");
     nameApplication();
-    qCInfo(varnet::log::app, "%s", qUtf8Printable(platform.reason));
+    // The platform Qt started, which may be the fallback when the chosen one did not answer.
+    qCInfo(varnet::log::app, "%s (Qt platform %s)", qUtf8Printable(platform.reason),
+           qUtf8Printable(QGuiApplication::platformName()));
     QApplication::setDesktopFileName(varnet::kBundleIdentifier);
     // A tray application: closing a window never ends it, only Quit or a signal does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -32,10 +32,6 @@ Choice choose(const Facts& facts) {
         QStringLiteral("no desktop: %1, and there is no X display; nothing is recorded").arg(why)};
 }
 
-} // namespace varnet::sessionChoice
-
-namespace varnet::sessionChoice {
-
 PlatformChoice choosePlatform(const PlatformFacts& facts) {
     if (!facts.requested.isEmpty())
         return {{}, QStringLiteral("windows on %1, as QT_QPA_PLATFORM asks").arg(facts.requested)};
@@ -44,7 +40,7 @@ PlatformChoice choosePlatform(const PlatformFacts& facts) {
     if (!facts.waylandReachable || !facts.dataControl) {
         // The X11 services run, and they need the toolkit on the X display.
         if (facts.x11Display)
-            return {QStringLiteral("xcb"),
+            return {QStringLiteral("xcb;wayland"),
                     QStringLiteral("windows through XWayland, where the X11 services run")};
         if (!facts.waylandReachable)
             return {{},
@@ -56,10 +52,11 @@ PlatformChoice choosePlatform(const PlatformFacts& facts) {
     // KWin keeps a Wayland client's window in the taskbar and below others and places it
     // itself; an X11 window it places, stacks and keeps out of the taskbar as asked.
     if (facts.compositor == Compositor::kwin && facts.x11Display)
-        return {QStringLiteral("xcb"),
+        return {QStringLiteral("xcb;wayland"),
                 QStringLiteral("windows through KWin's XWayland, which places the panel above "
                                "other windows and out of the taskbar")};
-    return {QStringLiteral("wayland"), QStringLiteral("windows on %1").arg(facts.waylandDisplay)};
+    return {facts.x11Display ? QStringLiteral("wayland;xcb") : QStringLiteral("wayland"),
+            QStringLiteral("windows on %1").arg(facts.waylandDisplay)};
 }
 
 } // namespace varnet::sessionChoice

@@ -40,8 +40,10 @@ struct PlatformFacts {
 };
 
 struct PlatformChoice {
-    QString platform; // for QT_QPA_PLATFORM; empty: left as it is
-    QString reason;   // one line for the log
+    // For QT_QPA_PLATFORM, the better platform first and the other one after it, for Qt to
+    // fall back on when the first does not start; empty: left as it is.
+    QString platform;
+    QString reason; // one line for the log
 };
 
 // Where the panel and the other windows run. The X11 services need the toolkit on the X

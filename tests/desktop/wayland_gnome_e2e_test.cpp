@@ -49,8 +49,13 @@ protected:
 // sees an X11 application's.
 TEST_F(GnomeSessionTest, UsesX11ThroughXWaylandAndRecordsCopiesOfX11AndWaylandApplications) {
     QProcessEnvironment session = sessionEnvironment();
-    session.insert("QT_QPA_PLATFORM", "xcb");
+    // No platform named, as in a GNOME session: Varnet puts Qt on XWayland itself, where the
+    // X11 services need it.
+    session.insert("QT_QPA_PLATFORM", "");
     launch(session);
+    EXPECT_TRUE(
+        waitForLog("windows through XWayland, where the X11 services run (Qt platform xcb)"))
+        << dump().toStdString();
     EXPECT_TRUE(waitForLog("session: X11 through XWayland: the compositor on " + mutter.socket() +
                            " offers no data-control protocol"))
         << dump().toStdString();
