@@ -373,7 +373,7 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
-TEST_F(KwinPanelTest, ToggleOpensThePanelCentredAndFocusedThroughXWayland) {
+TEST_F(KwinPanelTest, ToggleOpensThePanelCentredFocusedAndAboveAndAnotherWindowClosesIt) {
     launchOnKwin();
     ASSERT_TRUE(waitForLog("windows through KWin's XWayland")) << dump().toStdString();
     ASSERT_TRUE(waitForLog("session: Wayland on " + kwin.socket())) << dump().toStdString();
@@ -395,8 +395,30 @@ TEST_F(KwinPanelTest, ToggleOpensThePanelCentredAndFocusedThroughXWayland) {
     EXPECT_NEAR(match.captured(1).toInt() + match.captured(3).toInt() / 2, 640, 4)
         << geometry.toStdString();
 
+    // KWin keeps it above other windows and out of the taskbar, as its window state says.
+    QProcess xprop;
+    xprop.setProcessEnvironment(kwinEnvironment());
+    xprop.start("xprop", {"-id", QString::fromUtf8(window), "_NET_WM_STATE"});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    const QByteArray state = xprop.readAllStandardOutput();
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.toStdString();
+
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }, 20000)) << dump().toStdString();
+
+    // A Wayland window takes the focus from it, and the panel goes; toggled while that window
+    // is in front, the panel takes the focus from it again.
+    ASSERT_EQ(toggle(), 0) << dump().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !(window = panelWindow()).isEmpty(); }, 20000));
+    QProcess* other = startOnKwin(QStringLiteral(WAYLAND_WINDOW), {"org.example.Other"});
+    ASSERT_TRUE(other->waitForStarted(5000));
+    EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }, 20000)) << dump().toStdString();
+    ASSERT_EQ(toggle(), 0) << dump().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !(window = panelWindow()).isEmpty(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return xdotool({"getactivewindow"}) == window; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return count("panel has the keyboard focus") == 3; }, 20000))
+        << dump().toStdString();
 }
 
 // Without XWayland the panel is a Wayland window on KWin: KWin places it, and it follows the
