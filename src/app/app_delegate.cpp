@@ -192,7 +192,8 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
     syntheticKeys = std::make_unique<HeadlessSyntheticKeys>();
     inputTrust = std::make_unique<HeadlessInputTrust>();
     hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<HeadlessHotKeys>());
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+    // "wayland", or a variant such as "wayland-egl" a user may name.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         panelWindows = std::make_unique<WaylandPanelWindows>();
     else
         panelWindows = std::make_unique<HeadlessPanelWindows>();
