@@ -143,16 +143,20 @@ protected:
     // The panel, told from Varnet's other windows by its title.
     SwayWindow panel() { return window("org.varnet.Varnet", "Clipboard History"); }
     SwayWindow window(const QString& appId, const QString& title = {}) {
-        const QString dir = QFileInfo(sway.socket()).absolutePath();
-        const QStringList sockets = QDir(dir).entryList({"sway-ipc.*.sock"}, QDir::System);
         SwayWindow found;
         QByteArray tree;
-        if (sockets.isEmpty() ||
-            runOnSway("swaymsg", {"-s", dir + "/" + sockets[0], "-t", "get_tree", "-r"}, &tree) !=
-                0)
+        if (swaymsg({"-t", "get_tree", "-r"}, &tree) != 0)
             return found;
         findWindow(QJsonDocument::fromJson(tree).object(), appId, title, false, {}, &found);
         return found;
+    }
+    // Talks to sway over its IPC socket; swaymsg's exit code.
+    int swaymsg(const QStringList& arguments, QByteArray* output = nullptr) {
+        const QString dir = QFileInfo(sway.socket()).absolutePath();
+        const QStringList sockets = QDir(dir).entryList({"sway-ipc.*.sock"}, QDir::System);
+        if (sockets.isEmpty())
+            return -1;
+        return runOnSway("swaymsg", QStringList{"-s", dir + "/" + sockets[0]} + arguments, output);
     }
     bool waitForPanel(bool shown) {
         return waitUntil([&] { return panel().mapped == shown; }, 20000);
@@ -270,6 +274,21 @@ TEST_F(WaylandPanelTest, OpensFocusedFromTheCommandAndABoundKeyAndGoesWhenTheFoc
     ASSERT_EQ(toggle(), 0);
     EXPECT_TRUE(waitForPanel(false)) << dump().toStdString();
     EXPECT_TRUE(appRunning());
+}
+
+TEST_F(WaylandPanelTest, OpensCentredOnTheOutputInFocus) {
+    launchOnSway();
+    // A second output to the right of the first, and the focus on it.
+    ASSERT_EQ(swaymsg({"create_output"}), 0);
+    ASSERT_EQ(swaymsg({"output", "HEADLESS-2", "position", "1280", "0"}), 0);
+    ASSERT_EQ(swaymsg({"focus", "output", "HEADLESS-2"}), 0);
+    ASSERT_EQ(toggle(), 0);
+    ASSERT_TRUE(waitForPanel(true)) << dump().toStdString();
+    expectFocusedPanel();
+    const SwayWindow shown = panel();
+    EXPECT_GE(shown.output.x(), 1280);
+    EXPECT_LE((shown.rect.center() - shown.output.center()).manhattanLength(), 4)
+        << shown.rect.x() << "," << shown.rect.y() << " on an output at " << shown.output.x();
 }
 
 TEST_F(WaylandPanelTest, SearchAndReturnPasteThePickIntoTheWindowUnderThePanel) {
