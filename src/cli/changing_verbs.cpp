@@ -131,7 +131,13 @@ int panel(const Command& command) {
     // As an action of the application, which carries the activation token this command was
     // started with: the compositor gives the panel the focus only with it. Starting the
     // application through its service file is what a key bound to toggle wants.
-    return report(InstanceClient().activateAction(verbName(command.verb)), verbName(command.verb));
+    const InstanceClient client;
+    InstanceClient::Reply reply = client.activateAction(verbName(command.verb));
+    // An application started before the action existed still answers the plain call.
+    if (reply.status == Status::refused)
+        reply = client.call(command.verb == Verb::toggle ? QStringLiteral("Toggle")
+                                                         : QStringLiteral("Show"));
+    return report(reply, verbName(command.verb));
 }
 
 int change(const Command& command) {

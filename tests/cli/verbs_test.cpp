@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
@@ -326,4 +327,55 @@ TEST_F(VerbsTest, ClosedPipeEndsTheListQuietly) {
     EXPECT_TRUE(shell.readAllStandardError().isEmpty());
 }
 
+// What an application started before `varnet toggle` used its action answers: the plain
+// Toggle call, and only the desktop entry's action.
+class EarlierApplication : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    explicit EarlierApplication(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+public slots:
+    void ActivateAction(const QString& name, const QVariantList&, const QVariantMap&,
+                        const QDBusMessage& message) {
+        if (name == "show")
+            return;
+        message.setDelayedReply(true);
+        QDBusConnection(QStringLiteral("earlier"))
+            .send(message.createErrorReply("org.freedesktop.DBus.Error.InvalidArgs", "no action"));
+    }
+};
+
+class EarlierPanel : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.varnet.Varnet")
+public:
+    explicit EarlierPanel(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    int toggles = 0;
+public slots:
+    void Toggle() { ++toggles; }
+};
+
+TEST_F(VerbsTest, ToggleStillReachesAnApplicationFromBeforeItsAction) {
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        environment().value("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("earlier"));
+    ASSERT_TRUE(bus.isConnected());
+    QObject application;
+    new EarlierApplication(&application);
+    auto* panel = new EarlierPanel(&application);
+    ASSERT_TRUE(
+        bus.registerObject("/org/varnet/Varnet", &application, QDBusConnection::ExportAdaptors));
+    ASSERT_TRUE(bus.registerService("org.varnet.Varnet"));
+
+    QProcess toggle;
+    toggle.setProcessEnvironment(environment());
+    toggle.start(QStringLiteral(VARNET_BINARY), {"toggle"});
+    ASSERT_TRUE(waitUntil([&] { return toggle.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(toggle.exitCode(), 0) << toggle.readAllStandardError().toStdString();
+    EXPECT_EQ(panel->toggles, 1);
+    bus.unregisterService("org.varnet.Varnet");
+    QDBusConnection::disconnectFromBus(QStringLiteral("earlier"));
+}
+
 } // namespace varnet::test
+
+#include "verbs_test.moc"
