@@ -41,6 +41,7 @@
 #include "ui/future_callbacks.h"
 #include "ui/history_feed.h"
 #include "ui/history_panel_controller.h"
+#include "ui/shortcut_binding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,6 +184,8 @@ void AppDelegate::createDesktopServices(const std::shared_ptr<X11Connection>& x1
         workspace = std::make_unique<X11Workspace>(x11);
         syntheticKeys = std::make_unique<X11SyntheticKeys>(x11);
         inputTrust = std::make_unique<X11InputTrust>(x11);
+        if (shortcutBinding::inWaylandSession())
+            waylandKeys::preferPortalOnXWayland(syntheticKeys, inputTrust);
         hotKeys = waylandHotKeys::forSession(x11);
         panelWindows = std::make_unique<X11PanelWindows>(x11);
         return;

@@ -37,29 +37,45 @@ QString restoreTokenFile() {
     return QDir(state).filePath(kBundleIdentifier + QStringLiteral("/remote-desktop-token"));
 }
 
+// Paste keys through the portal's RemoteDesktop session, restored at once where the user granted
+// it before.
+void usePortal(std::unique_ptr<SyntheticKeys>& keys, std::unique_ptr<InputTrust>& trust) {
+    // The trust goes first: it refers to the keys.
+    trust.reset();
+    auto portal = std::make_unique<RemoteDesktopPortal>(
+        QDBusConnection::sessionBus(), restoreTokenFile(), RemoteDesktopPortal::Timeouts{});
+    if (portal->hasRestoreToken())
+        portal->requestAccess();
+    trust = std::make_unique<WaylandInputTrust>(nullptr, portal.get());
+    keys = std::move(portal);
+    qCInfo(log::paste, "paste keystrokes through the desktop portal's RemoteDesktop session");
+}
+
 } // namespace
 
 void create(const std::shared_ptr<WaylandConnection>& connection,
             std::unique_ptr<Workspace>& workspace, std::unique_ptr<SyntheticKeys>& keys,
             std::unique_ptr<InputTrust>& trust) {
     workspace = std::make_unique<FocusReturningWorkspace>(std::move(workspace));
-    // The trust goes first: it refers to the keys.
-    trust.reset();
     if (WaylandSyntheticKeys::offered(*connection)) {
+        trust.reset();
         auto keyboard = std::make_unique<WaylandSyntheticKeys>(connection);
         trust = std::make_unique<WaylandInputTrust>(keyboard.get(), nullptr);
         keys = std::move(keyboard);
         qCInfo(log::paste, "paste keystrokes through the compositor's virtual keyboard");
         return;
     }
-    auto portal = std::make_unique<RemoteDesktopPortal>(
-        QDBusConnection::sessionBus(), restoreTokenFile(), RemoteDesktopPortal::Timeouts{});
-    // A grant kept from an earlier launch comes back without a dialog.
-    if (portal->hasRestoreToken())
-        portal->requestAccess();
-    trust = std::make_unique<WaylandInputTrust>(nullptr, portal.get());
-    keys = std::move(portal);
-    qCInfo(log::paste, "paste keystrokes through the desktop portal's RemoteDesktop session");
+    usePortal(keys, trust);
+}
+
+void preferPortalOnXWayland(std::unique_ptr<SyntheticKeys>& keys,
+                            std::unique_ptr<InputTrust>& trust) {
+    if (!RemoteDesktopPortal::offered(QDBusConnection::sessionBus())) {
+        qCInfo(log::paste, "paste keystrokes through XTEST, which reaches X11 windows only: the "
+                           "desktop portal offers no RemoteDesktop session");
+        return;
+    }
+    usePortal(keys, trust);
 }
 
 } // namespace varnet::waylandKeys

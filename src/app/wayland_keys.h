@@ -21,5 +21,12 @@ void create(const std::shared_ptr<WaylandConnection>& connection,
             std::unique_ptr<Workspace>& workspace, std::unique_ptr<SyntheticKeys>& keys,
             std::unique_ptr<InputTrust>& trust);
 
+// In a Wayland session whose X display is XWayland (GNOME), the X11 keys reach X11 windows
+// only, while most applications there are Wayland ones: where the desktop portal offers a
+// RemoteDesktop session, the paste keystroke goes through it instead, for every window. The
+// keys and trust are left as they are where it does not.
+void preferPortalOnXWayland(std::unique_ptr<SyntheticKeys>& keys,
+                            std::unique_ptr<InputTrust>& trust);
+
 } // namespace waylandKeys
 } // namespace varnet

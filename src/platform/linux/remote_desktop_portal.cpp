@@ -63,6 +63,14 @@ RemoteDesktopPortal::~RemoteDesktopPortal() {
     closeSession();
 }
 
+bool RemoteDesktopPortal::offered(const QDBusConnection& bus) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        DesktopPortalRequest::kService, DesktopPortalRequest::kPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kInterface << QStringLiteral("version");
+    return QDBusConnection(bus).call(get, QDBus::Block, 1000).type() == QDBusMessage::ReplyMessage;
+}
+
 bool RemoteDesktopPortal::hasRestoreToken() const {
     return !readToken(m_tokenFile).isEmpty();
 }

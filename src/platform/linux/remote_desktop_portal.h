@@ -36,6 +36,10 @@ public:
                         QObject* parent = nullptr);
     ~RemoteDesktopPortal() override;
 
+    // Whether the desktop portal on the bus offers RemoteDesktop; asks it and waits for the
+    // answer, a second at the most (an absent portal answers at once).
+    static bool offered(const QDBusConnection& bus);
+
     bool isGranted() const { return m_granted; }
     bool isAsking() const { return m_asking; }
     bool hasRestoreToken() const;
