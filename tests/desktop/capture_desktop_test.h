@@ -43,6 +43,18 @@ protected:
     bool waitForItems(size_t count, int timeoutMs = 10000) {
         return waitUntil([&] { return items().size() == count; }, timeoutMs);
     }
+    // Waits until the text is the newest item's preview; that item's id, or 0 and a failure.
+    int64_t waitForNewest(const QByteArray& text) {
+        int64_t id = 0;
+        EXPECT_TRUE(waitUntil([&] {
+            const auto all = items();
+            if (all.empty() || all[0].previewText != QString::fromUtf8(text))
+                return false;
+            id = *all[0].id;
+            return true;
+        })) << dump().toStdString();
+        return id;
+    }
     QStringList assetTypes(int64_t id) {
         QStringList types;
         for (const HistoryAsset& asset : store().assetsSync(id))

@@ -8,6 +8,8 @@
 #include <fstream>
 
 namespace varnet {
+
+using test::waitForOutput;
 namespace {
 
 using test::WaylandCaptureTest;

@@ -2,6 +2,7 @@
 
 #include "desktop/capture_desktop_test.h"
 #include "support/headless_compositor.h"
+#include "support/session_clients.h"
 #include "support/virtual_display.h"
 
 #include <QDir>
@@ -32,10 +33,7 @@ protected:
     }
     void TearDown() override {
         CaptureDesktopTest::TearDown();
-        for (auto& client : m_clients) {
-            client->kill();
-            client->waitForFinished(3000);
-        }
+        m_clients.killAll();
         if (compositor)
             compositor->kill();
     }
@@ -47,18 +45,7 @@ protected:
     }
     QProcess* client(const QString& program, const QStringList& arguments,
                      const QString& inputFile = {}) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = environment();
-        env.insert("WAYLAND_DISPLAY", compositor->socket());
-        env.remove("DISPLAY");
-        process->setProcessEnvironment(env);
-        process->setChildProcessModifier(dieWithParent);
-        if (!inputFile.isEmpty())
-            process->setStandardInputFile(inputFile);
-        process->start(program, arguments);
-        process->waitForStarted(5000);
-        m_clients.push_back(std::move(process));
-        return m_clients.back().get();
+        return m_clients.start(program, arguments, inputFile);
     }
     // wl-copy stays in the foreground and serves until the next copy.
     QProcess* wlCopy(const QByteArray& text) {
@@ -72,14 +59,6 @@ protected:
         QProcess* paste = client("wl-paste", arguments);
         paste->waitForFinished(10000);
         return paste->readAllStandardOutput();
-    }
-    bool waitForOutput(QProcess* process, const QByteArray& text, int timeoutMs = 10000) {
-        return waitUntil(
-            [&] {
-                process->waitForReadyRead(1);
-                return process->peek(1 << 20).contains(text);
-            },
-            timeoutMs);
     }
     QProcess* peer(const QStringList& arguments) {
         QProcess* p = client(QStringLiteral(DATA_CONTROL_PEER), arguments);
@@ -96,7 +75,15 @@ protected:
     std::unique_ptr<HeadlessCompositor> compositor;
 
 private:
-    std::vector<std::unique_ptr<QProcess>> m_clients;
+    // Wayland clients of the compositor, without an X display.
+    QProcessEnvironment clientEnvironment() const {
+        QProcessEnvironment env = environment();
+        env.insert("WAYLAND_DISPLAY", compositor->socket());
+        env.remove("DISPLAY");
+        return env;
+    }
+
+    SessionClients m_clients{[this] { return clientEnvironment(); }};
 };
 
 inline const auto bothCompositors = ::testing::Values(Compositor::sway, Compositor::kwin);

@@ -1,6 +1,7 @@
 #include "desktop/capture_desktop_test.h"
 #include "support/headless_mutter.h"
 #include "support/portal_fixture.h"
+#include "support/session_clients.h"
 #include "support/virtual_display.h"
 
 namespace varnet {
@@ -24,27 +25,8 @@ protected:
         env.insert("XAUTHORITY", mutter.xAuthority());
         return env;
     }
-    // Runs a client of the session; its exit code, or -1 when it did not end in time.
-    int runInSession(const QString& program, const QStringList& arguments,
-                     const QByteArray& input = {}, QByteArray* output = nullptr) {
-        QProcess process;
-        process.setProcessEnvironment(sessionEnvironment());
-        process.setChildProcessModifier(test::dieWithParent);
-        process.start(program, arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished(3000);
-            return -1;
-        }
-        if (output)
-            *output = process.readAllStandardOutput() + process.readAllStandardError();
-        return process.exitCode();
-    }
-
     // The session's clients reach Varnet on this bus, with the desktop portal on it.
-    QProcessEnvironment withPortal(QProcessEnvironment env) const {
+    QProcessEnvironment withPortal(QProcessEnvironment env = {}) const {
         env.insert("DBUS_SESSION_BUS_ADDRESS", portal.busAddress());
         env.insert("XDG_STATE_HOME", QDir(home()).filePath("state"));
         return env;
@@ -52,6 +34,7 @@ protected:
 
     test::HeadlessMutter mutter;
     test::PortalFixture portal;
+    test::SessionClients clients{[this] { return sessionEnvironment(); }};
 };
 
 // mutter hands a Wayland client's copy to XWayland's clipboard, where Varnet sees it as it
@@ -71,20 +54,17 @@ TEST_F(GnomeSessionTest, UsesX11ThroughXWaylandAndRecordsCopiesOfX11AndWaylandAp
     // No desktop portal offers RemoteDesktop on this bus: the paste keys stay X11 ones.
     EXPECT_TRUE(waitForLog("paste keystrokes through XTEST, which reaches X11 windows only"))
         << dump().toStdString();
-    ASSERT_EQ(runInSession("xclip", {"-selection", "clipboard", "-i"}, "copied in an X11 app"), 0);
+    ASSERT_EQ(clients.run("xclip", {"-selection", "clipboard", "-i"}, nullptr, {},
+                          "copied in an X11 app"),
+              0);
     ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
     EXPECT_EQ(items()[0].previewText.value_or(QString()), QStringLiteral("copied in an X11 app"));
 
-    QProcess wlCopy;
-    wlCopy.setProcessEnvironment(sessionEnvironment());
-    wlCopy.setChildProcessModifier(test::dieWithParent);
-    wlCopy.start("wl-copy", {"--foreground", "--", "copied in a Wayland app"});
+    QProcess* wlCopy = clients.start("wl-copy", {"--foreground", "--", "copied in a Wayland app"});
     ASSERT_TRUE(waitForItems(2)) << dump().toStdString()
-                                 << QString::fromUtf8(wlCopy.readAllStandardError()).toStdString();
+                                 << QString::fromUtf8(wlCopy->readAllStandardError()).toStdString();
     EXPECT_EQ(items()[0].previewText.value_or(QString()),
               QStringLiteral("copied in a Wayland app"));
-    wlCopy.kill();
-    wlCopy.waitForFinished(3000);
 }
 
 // Most applications in a GNOME session are Wayland ones, which XWayland's XTEST does not reach:
@@ -106,13 +86,12 @@ TEST_F(GnomeSessionTest, WithTheRemoteDesktopPortalPicksArePastedThroughIt) {
         << dump().toStdString() << portal.backendOutput().toStdString();
     EXPECT_TRUE(portal.backendOutput().contains("select-devices types=1 "));
 
-    ASSERT_EQ(runInSession("xclip", {"-selection", "clipboard", "-i"}, "pasted on GNOME"), 0);
+    ASSERT_EQ(
+        clients.run("xclip", {"-selection", "clipboard", "-i"}, nullptr, {}, "pasted on GNOME"), 0);
     ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
-    QProcess cli;
-    cli.setProcessEnvironment(withPortal(sessionEnvironment()));
-    cli.start(QStringLiteral(VARNET_BINARY), {"paste", QString::number(*items()[0].id)});
-    ASSERT_TRUE(cli.waitForFinished(20000));
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(clients.run(QStringLiteral(VARNET_BINARY), {"paste", QString::number(*items()[0].id)},
+                          nullptr, withPortal()),
+              0);
     EXPECT_TRUE(
         portal.waitForBackend("keysym 0xffe3 1\nkeysym 0x76 1\nkeysym 0x76 0\nkeysym 0xffe3 0\n"))
         << portal.backendOutput().toStdString() << dump().toStdString();

@@ -2,6 +2,7 @@
 #include "support/headless_kwin.h"
 #include "support/headless_sway.h"
 #include "support/portal_fixture.h"
+#include "support/session_clients.h"
 #include "support/virtual_display.h"
 
 #include <QFile>
@@ -15,6 +16,8 @@ using varnet::test::CaptureDesktopTest;
 
 namespace varnet {
 namespace {
+
+using test::waitForOutput;
 
 constexpr char kFloatRule[] =
     "for_window [app_id=\"org.varnet.Varnet\" title=\"Clipboard History\"] floating enable\n";
@@ -74,10 +77,7 @@ protected:
     }
     void TearDown() override {
         CaptureDesktopTest::TearDown();
-        for (auto& process : m_processes) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
+        clients.killAll();
         sway.kill();
     }
 
@@ -100,27 +100,11 @@ protected:
         ASSERT_TRUE(waitForLog("windows on " + sway.socket())) << dump().toStdString();
     }
     QProcess* start(const QString& program, const QStringList& arguments) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(waylandEnvironment());
-        process->setChildProcessModifier(test::dieWithParent);
-        process->start(program, arguments);
-        process->waitForStarted(5000);
-        m_processes.push_back(std::move(process));
-        return m_processes.back().get();
+        return clients.start(program, arguments);
     }
     int runOnSway(const QString& program, const QStringList& arguments,
                   QByteArray* output = nullptr, const QProcessEnvironment& extra = {}) {
-        QProcess process;
-        QProcessEnvironment env = waylandEnvironment();
-        for (const QString& key : extra.keys())
-            env.insert(key, extra.value(key));
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        if (!process.waitForFinished(20000))
-            return -1;
-        if (output)
-            *output = process.readAllStandardOutput();
-        return process.exitCode();
+        return clients.run(program, arguments, output, extra);
     }
     // As a launcher runs it, with the activation token it was given, if any.
     int toggle(const QString& activationToken = {}) {
@@ -166,21 +150,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return panel().focused; }, 20000)) << dump().toStdString();
         EXPECT_TRUE(waitForLog("panel has the keyboard focus", 20000)) << dump().toStdString();
     }
-    bool waitForOutput(QProcess* process, const QByteArray& text, int timeoutMs = 20000) {
-        return waitUntil(
-            [&] {
-                process->waitForReadyRead(1);
-                return process->peek(1 << 20).contains(text);
-            },
-            timeoutMs);
-    }
     // Copies the text with wl-copy and waits until it is the newest item.
     void copied(const QByteArray& text) {
         start("wl-copy", {"--foreground", "--", QString::fromUtf8(text)});
-        EXPECT_TRUE(waitUntil([&] {
-            const auto all = items();
-            return !all.empty() && all[0].previewText == QString::fromUtf8(text);
-        })) << dump().toStdString();
+        waitForNewest(text);
     }
     QByteArray clipboard() {
         QByteArray text;
@@ -225,7 +198,9 @@ private:
 
     QTemporaryDir m_busDir{QDir::tempPath() + "/varnet-bus-XXXXXX"};
     QString m_busAddress;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
+
+protected:
+    test::SessionClients clients{[this] { return waylandEnvironment(); }};
 };
 
 TEST_F(WaylandPanelTest, OpensFocusedFromTheCommandAndABoundKeyAndGoesWhenTheFocusGoes) {
@@ -333,19 +308,11 @@ protected:
     }
     void TearDown() override {
         CaptureDesktopTest::TearDown();
-        for (auto& process : m_processes) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
+        clients.killAll();
         kwin.kill();
     }
     QProcess* startOnKwin(const QString& program, const QStringList& arguments) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(kwinEnvironment());
-        process->setChildProcessModifier(test::dieWithParent);
-        process->start(program, arguments);
-        m_processes.push_back(std::move(process));
-        return m_processes.back().get();
+        return clients.start(program, arguments);
     }
     virtual bool withXWayland() const { return true; }
     // Varnet with no platform named, so that it chooses for itself.
@@ -355,14 +322,7 @@ protected:
         extra.insert("QT_LOGGING_RULES", "org.varnet.Varnet.panel.debug=true");
         launch(extra);
     }
-    int toggle() {
-        QProcess command;
-        command.setProcessEnvironment(kwinEnvironment());
-        command.start(QStringLiteral(VARNET_BINARY), {"toggle"});
-        if (!command.waitForFinished(20000))
-            return -1;
-        return command.exitCode();
-    }
+    int toggle() { return clients.run(QStringLiteral(VARNET_BINARY), {"toggle"}); }
     int count(const QString& line) { return int(logLines().filter(line).size()); }
     QProcessEnvironment kwinEnvironment() {
         QProcessEnvironment env = environment();
@@ -374,11 +334,9 @@ protected:
         return env;
     }
     QByteArray xdotool(const QStringList& arguments) {
-        QProcess process;
-        process.setProcessEnvironment(kwinEnvironment());
-        process.start("xdotool", arguments);
-        process.waitForFinished(10000);
-        return process.readAllStandardOutput().trimmed();
+        QByteArray output;
+        clients.run("xdotool", arguments, &output);
+        return output.trimmed();
     }
     // The panel's X window while it is mapped; empty otherwise.
     QByteArray panelWindow() {
@@ -387,9 +345,7 @@ protected:
 
     test::PortalFixture portal;
     test::HeadlessKwin kwin;
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_processes;
+    test::SessionClients clients{[this] { return kwinEnvironment(); }};
 };
 
 TEST_F(KwinPanelTest, ToggleOpensThePanelCentredFocusedAndAboveAndAnotherWindowClosesIt) {

@@ -1,12 +1,15 @@
 #include "desktop/capture_desktop_test.h"
 #include "support/headless_sway.h"
 #include "support/portal_fixture.h"
+#include "support/session_clients.h"
 #include "support/virtual_display.h"
 
 using varnet::test::CaptureDesktopTest;
 
 namespace varnet {
 namespace {
+
+using test::waitForOutput;
 
 // The real binary in a Wayland session (headless sway, no X display) pasting picks into a
 // Wayland text field through the compositor's virtual keyboard. `varnet paste <id>` is the
@@ -23,10 +26,7 @@ protected:
     }
     void TearDown() override {
         CaptureDesktopTest::TearDown();
-        for (auto& client : m_clients) {
-            client->kill();
-            client->waitForFinished(3000);
-        }
+        clients.killAll();
         sway.kill();
     }
     QProcessEnvironment waylandEnvironment() {
@@ -44,34 +44,12 @@ protected:
         launch(extra);
     }
     QProcess* client(const QString& program, const QStringList& arguments) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(waylandEnvironment());
-        process->setChildProcessModifier(test::dieWithParent);
-        process->start(program, arguments);
-        process->waitForStarted(5000);
-        m_clients.push_back(std::move(process));
-        return m_clients.back().get();
-    }
-    bool waitForOutput(QProcess* process, const QByteArray& text, int timeoutMs = 20000) {
-        return waitUntil(
-            [&] {
-                process->waitForReadyRead(1);
-                return process->peek(1 << 20).contains(text);
-            },
-            timeoutMs);
+        return clients.start(program, arguments);
     }
     // Copies the text with wl-copy and waits until it is the newest item; its id.
     int64_t copied(const QByteArray& text) {
         client("wl-copy", {"--foreground", "--", QString::fromUtf8(text)});
-        int64_t id = 0;
-        EXPECT_TRUE(waitUntil([&] {
-            const auto all = items();
-            if (all.empty() || all[0].previewText != QString::fromUtf8(text))
-                return false;
-            id = *all[0].id;
-            return true;
-        })) << dump().toStdString();
-        return id;
+        return waitForNewest(text);
     }
     // A focused text field with the app id; fails the test unless it came up.
     QProcess* textField(const QString& appId, bool terminal = false) {
@@ -84,19 +62,12 @@ protected:
         return field;
     }
     int paste(int64_t id) {
-        QProcess cli;
-        cli.setProcessEnvironment(waylandEnvironment());
-        cli.start(QStringLiteral(VARNET_BINARY), {"paste", QString::number(id)});
-        if (!cli.waitForFinished(20000))
-            return -1;
-        return cli.exitCode();
+        return clients.run(QStringLiteral(VARNET_BINARY), {"paste", QString::number(id)});
     }
 
     test::HeadlessSway sway;
     test::PortalFixture portal;
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_clients;
+    test::SessionClients clients{[this] { return waylandEnvironment(); }};
 };
 
 TEST_F(WaylandPasteTest, PickIsPastedIntoTheTextFieldInFront) {

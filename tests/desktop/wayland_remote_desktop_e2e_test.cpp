@@ -1,6 +1,7 @@
 #include "desktop/capture_desktop_test.h"
 #include "support/headless_compositor.h"
 #include "support/portal_fixture.h"
+#include "support/session_clients.h"
 #include "support/virtual_display.h"
 
 #include <QFile>
@@ -31,10 +32,7 @@ protected:
     }
     void TearDown() override {
         CaptureDesktopTest::TearDown();
-        for (auto& client : m_clients) {
-            client->kill();
-            client->waitForFinished(3000);
-        }
+        clients.killAll();
         if (kwin)
             kwin->kill();
     }
@@ -62,48 +60,27 @@ protected:
         launch(extra);
     }
     QProcess* client(const QString& program, const QStringList& arguments) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(sessionEnvironment());
-        process->setChildProcessModifier(test::dieWithParent);
-        process->start(program, arguments);
-        process->waitForStarted(5000);
-        m_clients.push_back(std::move(process));
-        return m_clients.back().get();
+        return clients.start(program, arguments);
     }
     // Copies the text with wl-copy and waits until it is the newest item; its id.
     int64_t copied(const QByteArray& text) {
         client("wl-copy", {"--foreground", "--", QString::fromUtf8(text)});
-        int64_t id = 0;
-        EXPECT_TRUE(waitUntil([&] {
-            const auto all = items();
-            if (all.empty() || all[0].previewText != QString::fromUtf8(text))
-                return false;
-            id = *all[0].id;
-            return true;
-        })) << dump().toStdString();
-        return id;
+        return waitForNewest(text);
     }
     int paste(int64_t id) {
-        QProcess cli;
-        cli.setProcessEnvironment(sessionEnvironment());
-        cli.start(QStringLiteral(VARNET_BINARY), {"paste", QString::number(id)});
-        if (!cli.waitForFinished(20000))
-            return -1;
-        return cli.exitCode();
+        return clients.run(QStringLiteral(VARNET_BINARY), {"paste", QString::number(id)});
     }
     QByteArray clipboard() {
-        QProcess* paste = client("wl-paste", {"--no-newline"});
-        paste->waitForFinished(10000);
-        return paste->readAllStandardOutput();
+        QByteArray text;
+        clients.run("wl-paste", {"--no-newline"}, &text);
+        return text;
     }
     int logged(const QString& text) { return int(logLines().filter(text).size()); }
     int backendSaid(const QString& line) { return portal.backendOutput().count(line + "\n"); }
 
     std::unique_ptr<test::HeadlessCompositor> kwin;
     test::PortalFixture portal;
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_clients;
+    test::SessionClients clients{[this] { return sessionEnvironment(); }};
 };
 
 const QString kCopyOnly = QStringLiteral("no accessibility permission; leaving item on pasteboard");

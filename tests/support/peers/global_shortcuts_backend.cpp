@@ -4,6 +4,8 @@
 // "request-closed", "session-closed". A line "activate <id> [<token>]" on stdin presses that
 // shortcut in every session that bound it, with the activation token when one is given.
 // Usage: global_shortcuts_backend <bus name> [--answer grant|refuse|never] [--delay-ms N]
+#include "portal_backend.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -12,20 +14,14 @@
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QMap>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
 const QString kImpl = QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts");
 const QString kRoot = QStringLiteral("/org/freedesktop/portal/desktop");
 
-void say(const QString& line) {
-    std::printf("%s\n", qUtf8Printable(line));
-    std::fflush(stdout);
-}
+using portalBackend::say;
 
 struct Shortcut {
     QString id;
@@ -142,43 +138,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<QList<Shortcut>>();
-    const QStringList arguments = app.arguments();
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: global_shortcuts_backend <bus name> [--answer ...]\n");
-        return 2;
-    }
     Backend backend;
-    for (int i = 2; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == QStringLiteral("--answer"))
-            backend.answer = arguments[i + 1];
-        else if (arguments[i] == QStringLiteral("--delay-ms"))
-            backend.delayMs = arguments[i + 1].toInt();
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerVirtualObject(kRoot, &backend, QDBusConnection::SubPath) ||
-        !bus.registerService(arguments[1])) {
-        std::fprintf(stderr, "could not register %s\n", qPrintable(arguments[1]));
-        return 1;
-    }
     // Presses come as lines on stdin.
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            input.setEnabled(false);
-            return;
-        }
-        pending.append(buffer, int(n));
-        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
-            if (line.startsWith(QStringLiteral("activate ")))
-                backend.activate(bus, line.mid(9).section(' ', 0, 0),
-                                 line.mid(9).section(' ', 1, 1));
-        }
-    });
-    say(QStringLiteral("ready"));
-    return QCoreApplication::exec();
+    return portalBackend::run("global_shortcuts_backend", backend, backend.answer, backend.delayMs,
+                              [&backend](const QDBusConnection& bus, const QString& line) {
+                                  if (line.startsWith(QStringLiteral("activate ")))
+                                      backend.activate(bus, line.mid(9).section(' ', 0, 0),
+                                                       line.mid(9).section(' ', 1, 1));
+                              });
 }

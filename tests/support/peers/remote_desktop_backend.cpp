@@ -6,6 +6,8 @@
 // "session-closed". With --answer wait the dialog stays open until a line "answer grant" or
 // "answer refuse" arrives on stdin, as a user taking their time would.
 // Usage: remote_desktop_backend <bus name> [--answer grant|refuse|never|wait] [--delay-ms N]
+#include "portal_backend.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,10 +16,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <cstdio>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -25,10 +24,7 @@ namespace {
 const QString kImpl = QStringLiteral("org.freedesktop.impl.portal.RemoteDesktop");
 const QString kRoot = QStringLiteral("/org/freedesktop/portal/desktop");
 
-void say(const QString& line) {
-    std::printf("%s\n", qUtf8Printable(line));
-    std::fflush(stdout);
-}
+using portalBackend::say;
 
 class Backend : public QDBusVirtualObject {
 public:
@@ -155,41 +151,11 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: remote_desktop_backend <bus name> [--answer ...]\n");
-        return 2;
-    }
     Backend backend;
-    for (int i = 2; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == QStringLiteral("--answer"))
-            backend.answer = arguments[i + 1];
-        else if (arguments[i] == QStringLiteral("--delay-ms"))
-            backend.delayMs = arguments[i + 1].toInt();
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerVirtualObject(kRoot, &backend, QDBusConnection::SubPath) ||
-        !bus.registerService(arguments[1])) {
-        std::fprintf(stderr, "could not register %s\n", qPrintable(arguments[1]));
-        return 1;
-    }
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            input.setEnabled(false);
-            return;
-        }
-        pending.append(buffer, int(n));
-        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
+    return portalBackend::run(
+        "remote_desktop_backend", backend, backend.answer, backend.delayMs,
+        [&backend](const QDBusConnection& bus, const QString& line) {
             if (line == QStringLiteral("answer grant") || line == QStringLiteral("answer refuse"))
                 backend.answerWaiting(bus, line.endsWith(QStringLiteral("grant")));
-        }
-    });
-    say(QStringLiteral("ready"));
-    return QCoreApplication::exec();
+        });
 }
