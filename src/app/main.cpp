@@ -1,28 +1,34 @@
-#include "app/app_delegate.h"
-#include "app/second_start.h"
-#include "app/termination_signals.h"
-#include "app/wayland_session.h"
+#include "app/application_entry.h"
 #include "cli/cli.h"
-#include "core/app_identity.h"
-#include "core/error.h"
-#include "core/logging.h"
-#include "storage/app_paths.h"
-#include "storage/instance_lock.h"
-#include "storage/legacy_migration.h"
-#include "storage/vips_images.h"
-#include "ui/desktop_key_names.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QTimer>
 #include <cstdio>
-#include <memory>
+#include <dlfcn.h>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
-void nameApplication() {
-    QCoreApplication::setApplicationName(varnet::kApplicationName);
-    QCoreApplication::setOrganizationDomain(QStringLiteral("varnet.org"));
+// Loads the application's module, kept relative to the program in the build as installed, and
+// runs it; the exit status.
+int runApplication(int argc, char** argv) {
+    namespace entry = varnet::applicationEntry;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path module =
+        (error ? std::filesystem::path(argv[0]) : program).parent_path() / VARNET_MODULE;
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "varnet: cannot load the application: %s\n", dlerror());
+        return 1;
+    }
+    const auto main = reinterpret_cast<entry::Function>(dlsym(handle, entry::kSymbol));
+    if (!main) {
+        std::fprintf(stderr, "varnet: %s has no entry point\n", module.c_str());
+        return 1;
+    }
+    return main(argc, argv);
 }
 
 } // namespace
@@ -31,54 +37,11 @@ int main(int argc, char** argv) {
     // Any argument is a command: it runs without a display and never starts the application.
     if (argc > 1) {
         QCoreApplication application(argc, argv);
-        nameApplication();
+        varnet::applicationEntry::nameApplication();
         // Qt's own warnings (the bus library's among them) are noise on a command's standard
         // error, which carries only its own messages; QT_LOGGING_RULES still turns them on.
         QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
         return varnet::cli::run(QCoreApplication::arguments().mid(1));
     }
-
-    // One application per history. The former edition's folder moves into place first (an
-    // atomic rename), so that taking the lock inside the folder does not stand in its way.
-    varnet::legacyMigration::moveSupportDirectory();
-    std::unique_ptr<varnet::InstanceLock> lock;
-    bool held = false;
-    try {
-        lock = varnet::InstanceLock::tryAcquire(varnet::appPaths::supportDirectory());
-        held = !lock;
-    } catch (const varnet::Error& error) {
-        // The store cannot open either; the launch reports that to the user.
-        std::fprintf(stderr, "varnet: %s\n", error.what());
-    }
-    if (held) {
-        QCoreApplication application(argc, argv);
-        nameApplication();
-        return varnet::secondStart::handOver(argv);
-    }
-
-    // libvips' first start is not safe from several threads at once; thumbnails, the panel's
-    // decoder and text recognition all use it, so it starts here before any of their threads.
-    varnet::vipsImages::start();
-    // Before the toolkit starts: which of Wayland and XWayland the windows run on.
-    const varnet::waylandSession::PlatformDecision platform =
-        varnet::waylandSession::choosePlatform();
-    QApplication application(argc, argv);
-    if (platform.setHere)
-        qunsetenv("QT_QPA_PLATFORM");
-    nameApplication();
-    // The platform Qt started, which may be the fallback when the chosen one did not answer.
-    qCInfo(varnet::log::app, "%s (Qt platform %s)", qUtf8Printable(platform.reason),
-           qUtf8Printable(QGuiApplication::platformName()));
-    QApplication::setDesktopFileName(varnet::kBundleIdentifier);
-    // A tray application: closing a window never ends it, only Quit or a signal does.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Key combinations are shown as the desktop names them.
-    varnet::DesktopKeyNames::install();
-
-    varnet::AppDelegate delegate;
-    varnet::TerminationSignals signals_([] { QCoreApplication::quit(); });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
-                     &varnet::AppDelegate::applicationWillTerminate);
-    QTimer::singleShot(0, &delegate, &varnet::AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    return runApplication(argc, argv);
 }

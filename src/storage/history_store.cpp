@@ -4,13 +4,11 @@
 #include "storage/blob_store.h"
 #include "storage/database_pool.h"
 #include "storage/history_migrations.h"
+#include "storage/history_store_async.h"
 
 #include "core/error.h"
 
 #include <QFileInfo>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
-#include <type_traits>
 
 namespace varnet {
 
@@ -40,31 +38,10 @@ HistoryStore::~HistoryStore() {
     m_workers.waitForDone();
 }
 
-// The failure travels as it was thrown (not wrapped as QtConcurrent would), so callers can
-// catch varnet::Error in onFailed.
-template <typename Function> auto HistoryStore::runAsync(QThreadPool& pool, Function&& function) {
-    using Result = std::invoke_result_t<Function&>;
-    return QtConcurrent::run(
-        &pool, [work = std::forward<Function>(function)](QPromise<Result>& promise) mutable {
-            try {
-                if constexpr (std::is_void_v<Result>)
-                    work();
-                else
-                    promise.addResult(work());
-            } catch (...) {
-                promise.setException(std::current_exception());
-            }
-        });
-}
-
 void HistoryStore::bump(DatabaseConnection& db, int64_t itemId) {
     const auto latest = db.text(QStringLiteral("SELECT MAX(createdAt) FROM item"));
     db.execute(QStringLiteral("UPDATE item SET createdAt = ? WHERE id = ?"),
                {storedDate::laterOfNowAnd(latest), itemId});
-}
-
-QFuture<IngestResult> HistoryStore::ingest(const PasteboardSnapshot& snapshot) {
-    return runAsync(m_changes, [this, snapshot] { return ingestSync(snapshot); });
 }
 
 QFuture<std::optional<HistoryItem>> HistoryStore::item(int64_t itemId) {

@@ -7,6 +7,7 @@
 #include "storage/content_hash.h"
 #include "storage/database_pool.h"
 #include "storage/history_records.h"
+#include "storage/history_store_async.h"
 #include "storage/thumbnail_generator.h"
 
 namespace varnet {
@@ -19,6 +20,12 @@ constexpr int kThumbnailSize = 256;
 const QString kNoType = QStringLiteral("public.data");
 
 } // namespace
+
+// Ingesting lives here with what it needs (the thumbnails' image libraries), so that programs
+// that only read and change the history never load them.
+QFuture<IngestResult> HistoryStore::ingest(const PasteboardSnapshot& snapshot) {
+    return runAsync(m_changes, [this, snapshot] { return ingestSync(snapshot); });
+}
 
 IngestResult HistoryStore::ingestSync(const PasteboardSnapshot& snapshot) {
     std::vector<BlobDigest> digests;

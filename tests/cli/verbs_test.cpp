@@ -8,6 +8,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -147,6 +148,34 @@ TEST_F(VerbsTest, NoHistoryYetIsAnEmptyHistoryAndNothingIsCreated) {
     EXPECT_EQ(pin.err, "varnet: no item 1\n");
     EXPECT_EQ(varnet({"clear", "--yes"}).exitCode, 0);
     EXPECT_FALSE(QFile::exists(supportDirectory()));
+}
+
+// The program alone, without the application's module (a broken installation): the commands
+// still work, for they load nothing of the application, and a plain start says what is missing.
+TEST_F(VerbsTest, CommandsNeedNothingOfTheApplicationAndAPlainStartSaysWhatIsMissing) {
+    prepareHistory({text("kept in the history")});
+    QTemporaryDir install;
+    ASSERT_TRUE(QDir().mkpath(install.filePath("bin")));
+    const QString program = install.filePath("bin/varnet");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNET_BINARY), program));
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const auto run = [&](const QStringList& arguments, QByteArray* out, QByteArray* err) {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000))
+            return -1;
+        *out = process.readAllStandardOutput();
+        *err = process.readAllStandardError();
+        return process.exitCode();
+    };
+    QByteArray out, err;
+    EXPECT_EQ(run({"list"}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("kept in the history")) << out.toStdString();
+    EXPECT_EQ(run({}, &out, &err), 1);
+    EXPECT_TRUE(err.startsWith("varnet: cannot load the application: ")) << err.toStdString();
+    EXPECT_TRUE(err.contains("varnet-application.so")) << err.toStdString();
+    EXPECT_EQ(varnet({"list"}).exitCode, 0);
 }
 
 TEST_F(VerbsTest, WordsThatMakeNoCommandAreUsageErrors) {

@@ -42,7 +42,9 @@ lintian --fail-on error --tag-display-limit 0 "$deb"
 step "unpacked"
 root="$work/root"
 dpkg -x "$deb" "$root"
-for f in usr/bin/varnet usr/share/applications/org.varnet.Varnet.desktop \
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for f in usr/bin/varnet "usr/lib/$multiarch/varnet/varnet-application.so" \
+    usr/share/applications/org.varnet.Varnet.desktop \
     usr/share/metainfo/org.varnet.Varnet.metainfo.xml \
     usr/share/dbus-1/services/org.varnet.Varnet.service usr/share/varnet/info.ini \
     usr/share/man/man1/varnet.1.gz usr/share/icons/hicolor/scalable/apps/org.varnet.Varnet.svg \
