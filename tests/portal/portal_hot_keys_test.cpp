@@ -51,7 +51,7 @@ protected:
     QList<std::pair<uint32_t, int>> refusals;
 };
 
-TEST(PortalTriggerTest, StoredKeysInTheShortcutsSpecificationsForm) {
+TEST(PortalTriggerTest, StoredKeysInThePortalsShortcutForm) {
     const struct {
         uint32_t keyCode;
         uint32_t modifiers;

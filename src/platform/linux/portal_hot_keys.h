@@ -50,7 +50,7 @@ public:
     bool isOffered() const override { return m_offered; }
     QString takeActivationToken() override;
 
-    // The trigger in the shortcuts specification's form ("SHIFT+LOGO+V", "CTRL+ALT+space");
+    // The trigger in the form the portal's shortcuts use ("SHIFT+LOGO+V", "CTRL+ALT+space");
     // nothing for a key without a name there.
     static std::optional<QString> preferredTrigger(uint32_t keyCode, uint32_t modifiers);
 
