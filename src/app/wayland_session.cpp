@@ -5,7 +5,20 @@
 #include "platform/wayland/data_control_clipboard.h"
 #include "platform/wayland/wayland_connection.h"
 
+#include <utility>
+
 namespace varnet::waylandSession {
+
+namespace {
+
+// The connection the platform choice opened to look at the compositor, kept for the services
+// so that the start connects and asks for the globals once.
+std::shared_ptr<WaylandConnection>& probed() {
+    static std::shared_ptr<WaylandConnection> connection;
+    return connection;
+}
+
+} // namespace
 
 std::shared_ptr<WaylandConnection> open(bool x11Available) {
     sessionChoice::Facts facts;
@@ -13,7 +26,9 @@ std::shared_ptr<WaylandConnection> open(bool x11Available) {
     facts.x11Available = x11Available;
     std::shared_ptr<WaylandConnection> connection;
     if (!facts.waylandDisplay.isEmpty()) {
-        connection = WaylandConnection::open();
+        connection = std::exchange(probed(), nullptr);
+        if (!connection)
+            connection = WaylandConnection::open();
         facts.waylandReachable = connection != nullptr;
         if (connection)
             if (const DataControlProtocol* protocol =
@@ -33,7 +48,8 @@ PlatformDecision choosePlatform() {
     facts.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
     facts.x11Display = !qEnvironmentVariable("DISPLAY").isEmpty();
     if (facts.requested.isEmpty() && !facts.waylandDisplay.isEmpty()) {
-        if (const auto probe = WaylandConnection::open()) {
+        if (const std::shared_ptr<WaylandConnection> probe = WaylandConnection::open()) {
+            probed() = probe;
             facts.waylandReachable = true;
             facts.dataControl = DataControlClipboard::offeredProtocol(*probe) != nullptr;
             if (probe->version("org_kde_plasma_shell") > 0)

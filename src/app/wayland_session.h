@@ -11,7 +11,8 @@ namespace waylandSession {
 
 // Looks at the session, chooses its services, and says in one info line which and why. Returns
 // our own connection to the compositor when the Wayland services are chosen, else nothing
-// (the X11 services, through XWayland in a Wayland session, or none).
+// (the X11 services, through XWayland in a Wayland session, or none). The connection the
+// platform choice opened is the one used, where it opened one.
 std::shared_ptr<WaylandConnection> open(bool x11Available);
 
 // Chooses the toolkit's platform for the session by setting QT_QPA_PLATFORM, before the
