@@ -15,7 +15,7 @@
 #include "platform/x11/x11_workspace.h"
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
-#include "ui/history_feed.h"
+#include "ui/panel/history_feed.h"
 
 #include <QApplication>
 #include <QDir>

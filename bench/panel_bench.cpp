@@ -20,10 +20,10 @@
 #include "settings/settings.h"
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
-#include "ui/history_browser.h"
-#include "ui/history_feed.h"
-#include "ui/history_panel.h"
-#include "ui/history_panel_controller.h"
+#include "ui/panel/history_browser.h"
+#include "ui/panel/history_feed.h"
+#include "ui/panel/history_panel.h"
+#include "ui/panel/history_panel_controller.h"
 
 #include <QApplication>
 #include <QBuffer>

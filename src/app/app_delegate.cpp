@@ -1,12 +1,12 @@
 #include "app/app_delegate.h"
 
-#include "app/bus_service.h"
+#include "app/bus/bus_service.h"
 #include "app/launch_icons.h"
+#include "app/session/wayland_hot_keys.h"
+#include "app/session/wayland_keys.h"
+#include "app/session/wayland_session.h"
 #include "app/shell_windows.h"
 #include "app/startup_failure_alert.h"
-#include "app/wayland_hot_keys.h"
-#include "app/wayland_keys.h"
-#include "app/wayland_session.h"
 #include "capture/pasteboard_monitor.h"
 #include "core/app_identity.h"
 #include "core/capture_filter.h"
@@ -38,10 +38,10 @@
 #include "storage/history_salvage.h"
 #include "storage/history_store.h"
 #include "storage/legacy_migration.h"
-#include "ui/future_callbacks.h"
-#include "ui/history_feed.h"
-#include "ui/history_panel_controller.h"
-#include "ui/shortcut_binding.h"
+#include "ui/common/future_callbacks.h"
+#include "ui/common/shortcut_binding.h"
+#include "ui/panel/history_feed.h"
+#include "ui/panel/history_panel_controller.h"
 
 #include <QCoreApplication>
 #include <QDir>

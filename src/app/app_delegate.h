@@ -4,7 +4,7 @@
 #include "core/pasteboard_snapshot.h"
 #include "core/shortcut.h"
 #include "platform/workspace.h"
-#include "ui/shortcut_binding.h"
+#include "ui/common/shortcut_binding.h"
 
 #include <QObject>
 #include <cstdint>

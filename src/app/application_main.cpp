@@ -1,15 +1,15 @@
 #include "app/app_delegate.h"
 #include "app/application_entry.h"
 #include "app/second_start.h"
+#include "app/session/wayland_session.h"
 #include "app/termination_signals.h"
-#include "app/wayland_session.h"
 #include "core/error.h"
 #include "core/logging.h"
 #include "storage/app_paths.h"
 #include "storage/instance_lock.h"
 #include "storage/legacy_migration.h"
 #include "storage/vips_images.h"
-#include "ui/desktop_key_names.h"
+#include "ui/common/desktop_key_names.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "app/history_trouble.h"
 
 #include "core/logging.h"
-#include "ui/window_placement.h"
+#include "ui/common/window_placement.h"
 
 #include <QMessageBox>
 

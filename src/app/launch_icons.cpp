@@ -1,9 +1,9 @@
 #include "app/launch_icons.h"
 
 #include "platform/linux/desktop_app_directory.h"
-#include "ui/app_icon_provider.h"
-#include "ui/icon_diagnostics.h"
-#include "ui/symbol_icon.h"
+#include "ui/common/app_icon_provider.h"
+#include "ui/common/icon_diagnostics.h"
+#include "ui/common/symbol_icon.h"
 
 #include <QGuiApplication>
 #include <memory>

@@ -9,13 +9,13 @@
 #include "reports/reports.h"
 #include "settings/launch_at_login.h"
 #include "settings/settings.h"
-#include "ui/app_icon_provider.h"
-#include "ui/permission_onboarding_controller.h"
-#include "ui/report_window_controller.h"
-#include "ui/shortcut_binding.h"
-#include "ui/shortcut_recorder_controller.h"
-#include "ui/status_item_controller.h"
-#include "ui/update_checker.h"
+#include "ui/common/app_icon_provider.h"
+#include "ui/common/shortcut_binding.h"
+#include "ui/tray/status_item_controller.h"
+#include "ui/windows/permission_onboarding_controller.h"
+#include "ui/windows/report_window_controller.h"
+#include "ui/windows/shortcut_recorder_controller.h"
+#include "ui/windows/update_checker.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "app/session_choice.h"
+#include "app/session/session_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,8 @@ protected:
 
 TEST_F(IconDumpTest, LaunchWritesTheApplicationsIconsBeforeAndAfterAssigningOne) {
     // Our entry and icon installed as a package would install them, in the user's data folder.
-    QFile svg(QStringLiteral(VARNET_SOURCE_DIR) + "/src/ui/resources/icons/org.varnet.Varnet.svg");
+    QFile svg(QStringLiteral(VARNET_SOURCE_DIR) +
+              "/src/ui/common/resources/icons/org.varnet.Varnet.svg");
     ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
     write(dataHome() + "/icons/hicolor/index.theme",
           "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"

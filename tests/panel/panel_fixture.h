@@ -10,11 +10,11 @@
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
 #include "support/temp_home.h"
-#include "ui/history_browser.h"
-#include "ui/history_feed.h"
-#include "ui/history_panel.h"
-#include "ui/history_panel_controller.h"
-#include "ui/preview_presenter.h"
+#include "ui/panel/history_browser.h"
+#include "ui/panel/history_feed.h"
+#include "ui/panel/history_panel.h"
+#include "ui/panel/history_panel_controller.h"
+#include "ui/panel/preview_presenter.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "panel/panel_fixture.h"
 
 #include "core/pasteboard_types.h"
-#include "ui/history_items_model.h"
-#include "ui/panel_geometry.h"
+#include "ui/panel/history_items_model.h"
+#include "ui/panel/panel_geometry.h"
 
 #include <QCursor>
 #include <QGuiApplication>

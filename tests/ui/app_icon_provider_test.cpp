@@ -1,11 +1,11 @@
-#include "ui/app_icon_provider.h"
+#include "ui/common/app_icon_provider.h"
 
 #include "core/app_identity.h"
 #include "platform/linux/desktop_app_directory.h"
 #include "support/installed_apps.h"
-#include "ui/app_icon_image_provider.h"
-#include "ui/icon_diagnostics.h"
-#include "ui/symbol_icon.h"
+#include "ui/common/icon_diagnostics.h"
+#include "ui/common/symbol_icon.h"
+#include "ui/panel/app_icon_image_provider.h"
 
 #include <QDir>
 #include <QGuiApplication>

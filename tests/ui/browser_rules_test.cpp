@@ -1,6 +1,6 @@
-#include "ui/browser_key_map.h"
-#include "ui/grid_navigation.h"
-#include "ui/panel_geometry.h"
+#include "ui/panel/browser_key_map.h"
+#include "ui/panel/grid_navigation.h"
+#include "ui/panel/panel_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/history_feed.h"
+#include "ui/panel/history_feed.h"
 
 #include "capture/pasteboard_monitor.h"
 #include "core/pasteboard_types.h"

@@ -1,11 +1,11 @@
-#include "ui/preview_presenter.h"
+#include "ui/panel/preview_presenter.h"
 
 #include "core/pasteboard_types.h"
 #include "platform/headless/memory_pasteboard.h"
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
 #include "support/temp_home.h"
-#include "ui/history_feed.h"
+#include "ui/panel/history_feed.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ui/status_item_controller.h"
+#include "ui/tray/status_item_controller.h"
 
 #include "core/capture_filter.h"
 #include "core/pasteboard_types.h"
@@ -10,9 +10,9 @@
 #include "storage/history_store.h"
 #include "support/temp_home.h"
 #include "support/window_shots.h"
-#include "ui/clear_history_confirmation.h"
-#include "ui/desktop_key_names.h"
-#include "ui/history_feed.h"
+#include "ui/common/desktop_key_names.h"
+#include "ui/panel/history_feed.h"
+#include "ui/tray/clear_history_confirmation.h"
 
 #include <QAbstractButton>
 #include <QDir>

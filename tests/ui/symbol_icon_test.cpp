@@ -1,5 +1,5 @@
-#include "ui/symbol_icon.h"
-#include "ui/symbol_image_provider.h"
+#include "ui/common/symbol_icon.h"
+#include "ui/panel/symbol_image_provider.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -3,8 +3,8 @@
 #include "platform/linux/remote_desktop_portal.h"
 #include "platform/wayland/wayland_input_trust.h"
 #include "support/portal_fixture.h"
-#include "ui/permission_onboarding_controller.h"
-#include "ui/permission_onboarding_view.h"
+#include "ui/windows/permission_onboarding_controller.h"
+#include "ui/windows/permission_onboarding_view.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
-#include "ui/permission_onboarding_controller.h"
+#include "ui/windows/permission_onboarding_controller.h"
 
 #include "paste/paste_service.h"
 #include "platform/headless/headless_desktop.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_input_trust.h"
 #include "support/window_shots.h"
-#include "ui/permission_onboarding_view.h"
-#include "ui/shortcut_binding.h"
+#include "ui/common/shortcut_binding.h"
+#include "ui/windows/permission_onboarding_view.h"
 
 #include <QLayout>
 #include <QPushButton>

@@ -1,14 +1,14 @@
-#include "ui/report_window_controller.h"
+#include "ui/windows/report_window_controller.h"
 
 #include "reports/report_model.h"
 #include "reports/reports.h"
 #include "reports/reports_fixture.h"
 #include "support/window_shots.h"
-#include "ui/busy_spinner.h"
-#include "ui/palette_colours.h"
-#include "ui/report_done_page.h"
-#include "ui/report_form_page.h"
-#include "ui/status_symbol.h"
+#include "ui/common/busy_spinner.h"
+#include "ui/common/palette_colours.h"
+#include "ui/common/status_symbol.h"
+#include "ui/windows/report_done_page.h"
+#include "ui/windows/report_form_page.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "ui/shortcut_recorder_controller.h"
+#include "ui/windows/shortcut_recorder_controller.h"
 
 #include "core/capture_filter.h"
 #include "hotkey/hot_key_center.h"
@@ -8,7 +8,7 @@
 #include "support/temp_home.h"
 #include "support/virtual_display.h"
 #include "support/window_shots.h"
-#include "ui/shortcut_recorder_view.h"
+#include "ui/windows/shortcut_recorder_view.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "ui/update_checker.h"
+#include "ui/windows/update_checker.h"
 
 #include "reports/reports_fixture.h"
 #include "support/window_shots.h"

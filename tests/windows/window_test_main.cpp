@@ -2,7 +2,7 @@
 // extension (so this process is not trusted to send input) and openbox to activate windows.
 #include "support/virtual_display.h"
 #include "support/window_shots.h"
-#include "ui/desktop_key_names.h"
+#include "ui/common/desktop_key_names.h"
 
 #include <QApplication>
 #include <QProcess>

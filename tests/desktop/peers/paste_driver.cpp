@@ -12,7 +12,7 @@
 #include "storage/app_paths.h"
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
-#include "ui/history_feed.h"
+#include "ui/panel/history_feed.h"
 
 #include <QApplication>
 #include <QDir>

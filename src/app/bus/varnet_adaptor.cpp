@@ -1,0 +1,45 @@
+#include "app/bus/varnet_adaptor.h"
+
+#include "app/bus/bus_service.h"
+
+namespace varnet {
+
+VarnetAdaptor::VarnetAdaptor(BusService& service)
+    : QDBusAbstractAdaptor(&service), m_service(service) {
+    // HistoryChanged of the service goes out under this interface.
+    setAutoRelaySignals(true);
+}
+
+void VarnetAdaptor::Toggle() {
+    m_service.toggle();
+}
+
+void VarnetAdaptor::Show() {
+    m_service.show();
+}
+
+void VarnetAdaptor::Hide() {
+    m_service.hide();
+}
+
+void VarnetAdaptor::Copy(qlonglong id, const QDBusMessage& message) {
+    m_service.copy(id, message);
+}
+
+void VarnetAdaptor::Paste(qlonglong id, const QDBusMessage& message) {
+    m_service.paste(id, message);
+}
+
+void VarnetAdaptor::Pin(qlonglong id, bool pinned, const QDBusMessage& message) {
+    m_service.pin(id, pinned, message);
+}
+
+void VarnetAdaptor::Delete(qlonglong id, const QDBusMessage& message) {
+    m_service.remove(id, message);
+}
+
+void VarnetAdaptor::Clear(const QDBusMessage& message) {
+    m_service.clear(message);
+}
+
+} // namespace varnet
