@@ -80,7 +80,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             QDir(appPaths::supportDirectory()).filePath(QStringLiteral("blobs")));
         const QString historyFile =
             QDir(appPaths::supportDirectory()).filePath(QStringLiteral("history.sqlite"));
-        historyTrouble.started(historySalvage::prepare(historyFile));
+        historyTrouble.started(historySalvage::prepare(historyFile, *blobs));
         store = std::make_unique<HistoryStore>(historyFile, *blobs);
     } catch (const Error& error) {
         qCCritical(log::app, "failed to start: %s", error.what());

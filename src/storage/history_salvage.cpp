@@ -5,6 +5,7 @@
 #include "storage/database_connection.h"
 #include "storage/database_pool.h"
 #include "storage/history_migrations.h"
+#include "storage/lost_items.h"
 #include "storage/migrator.h"
 
 #include <QDateTime>
@@ -74,6 +75,15 @@ Check check(const QString& path) {
     // Whatever is found, the file is left as it is: no checkpoint folds the log into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, 5000);
+
+    // A newer version's history is neither tried with a write nor set aside: the store
+    // refuses it as it opens, and the file stays as it is.
+    QStringList ledger;
+    const QByteArray readLedger =
+        QStringLiteral("SELECT identifier FROM \"%1\"").arg(migrator::kLedger).toUtf8();
+    if (run(db, readLedger.constData(), &ledger) == SQLITE_OK &&
+        migrator::writtenByNewer({ledger.begin(), ledger.end()}, historyMigrations::all()))
+        return finish(Finding::sound);
 
     QDeadlineTimer deadline(kCheckBudgetMilliseconds);
     sqlite3_progress_handler(db, 1000, &stopAtDeadline, &deadline);
@@ -157,7 +167,7 @@ int64_t copyRows(DatabaseConnection& db, const QString& table, const QString& co
 }
 
 // Creates the fresh history at path and copies into it what the damaged copy still holds.
-int64_t salvage(const QString& damaged, const QString& path) {
+int64_t salvage(const QString& damaged, const QString& path, const BlobStore& blobs) {
     // The damaged file is read from a copy: opening it could fold its log into it.
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(QStringLiteral("damaged.sqlite"));
@@ -177,18 +187,25 @@ int64_t salvage(const QString& damaged, const QString& path) {
                                                   "primaryType, kind, previewText, "
                                                   "thumbnailDigest, pixelWidth, pixelHeight, "
                                                   "totalBytes, ocrState, pinnedAt"));
+    // Item rows lost where their representations survive: made again from those.
+    const std::set<int64_t> assetRows = readableRowIds(db, QStringLiteral("asset"));
+    const std::vector<lostItems::Rebuilt> rebuilt = lostItems::rebuild(db, assetRows, blobs);
     copyRows(db, QStringLiteral("asset"),
              QStringLiteral("id, itemId, ordinal, type, digest, byteCount"));
     copyRows(db, QStringLiteral("itemSearch"),
              QStringLiteral("rowid, previewText, ocrText, itemId"),
              QStringLiteral("itemId IN (SELECT id FROM main.item)"));
+    lostItems::addSearchRows(db, rebuilt);
     db.execute(QStringLiteral("DETACH DATABASE old"));
-    return items;
+    if (!rebuilt.empty())
+        qCInfo(log::store, "rebuilt %lld item(s) from their representations",
+               static_cast<long long>(rebuilt.size()));
+    return items + static_cast<int64_t>(rebuilt.size());
 }
 
 } // namespace
 
-Outcome prepare(const QString& databasePath) {
+Outcome prepare(const QString& databasePath, const BlobStore& blobs) {
     if (!QFileInfo::exists(databasePath))
         return {};
     const Check found = check(databasePath);
@@ -212,7 +229,7 @@ Outcome prepare(const QString& databasePath) {
                 QStringLiteral("the damaged history could not be moved aside")};
     Outcome outcome{Outcome::State::recovered, aside, 0, found.reason};
     try {
-        outcome.itemsRecovered = salvage(aside, databasePath);
+        outcome.itemsRecovered = salvage(aside, databasePath, blobs);
         qCInfo(log::store, "recovered %lld item(s) from the damaged history",
                static_cast<long long>(outcome.itemsRecovered));
     } catch (const Error& error) {

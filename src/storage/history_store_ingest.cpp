@@ -1,6 +1,5 @@
 #include "storage/history_store.h"
 
-#include "core/grapheme_text.h"
 #include "core/logging.h"
 #include "core/pasteboard_types.h"
 #include "storage/blob_store.h"
@@ -8,14 +7,13 @@
 #include "storage/database_pool.h"
 #include "storage/history_records.h"
 #include "storage/history_store_async.h"
+#include "storage/plain_text.h"
 #include "storage/thumbnail_generator.h"
 
 namespace varnet {
 
 namespace {
 
-constexpr qsizetype kPreviewLength = 200;
-constexpr qsizetype kFullTextLength = 500'000;
 constexpr int kThumbnailSize = 256;
 const QString kNoType = QStringLiteral("public.data");
 
@@ -72,11 +70,9 @@ IngestResult HistoryStore::ingestSync(const PasteboardSnapshot& snapshot) {
 
     std::optional<QString> fullText;
     if (const auto plain = snapshot.data(pasteboardType::string)) {
-        if (const auto decoded = graphemeText::decodeUtf8(*plain)) {
-            fullText = graphemeText::trimmed(*decoded);
-            item.previewText = graphemeText::prefix(*fullText, kPreviewLength);
-            fullText = graphemeText::prefix(*fullText, kFullTextLength);
-        }
+        plainText::Texts texts = plainText::of(*plain);
+        item.previewText = std::move(texts.preview);
+        fullText = std::move(texts.full);
     }
 
     // Held until the rows are committed, so no sweep or deletion takes these blobs meanwhile.

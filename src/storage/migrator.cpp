@@ -9,8 +9,22 @@
 
 namespace varnet::migrator {
 
-namespace {
 const QString kLedger = QStringLiteral("appliedMigration");
+
+namespace {
+
+void refuseNewer(const std::vector<QString>& applied, const std::vector<Migration>& migrations) {
+    if (writtenByNewer(applied, migrations))
+        throw Error(QStringLiteral("The history was written by a newer version of Varnet."));
+}
+
+} // namespace
+
+bool writtenByNewer(const std::vector<QString>& applied, const std::vector<Migration>& migrations) {
+    return std::any_of(applied.begin(), applied.end(), [&](const QString& identifier) {
+        return std::none_of(migrations.begin(), migrations.end(),
+                            [&](const Migration& m) { return m.identifier == identifier; });
+    });
 }
 
 std::vector<QString> applied(DatabaseConnection& db) {
@@ -29,6 +43,9 @@ void migrate(DatabasePool& pool, const std::vector<Migration>& migrations) {
                        .arg(kLedger));
         return applied(db);
     });
+    // A newer version's schema is not ours to change: nothing is migrated, and the store that
+    // opens it goes no further.
+    refuseNewer(done, migrations);
     for (const Migration& migration : migrations) {
         if (std::find(done.begin(), done.end(), migration.identifier) != done.end())
             continue;
@@ -54,13 +71,7 @@ void verifyCurrent(DatabasePool& pool, const std::vector<Migration>& migrations)
     });
     if (!done)
         throw Error(QStringLiteral("The file is not a Varnet history."));
-    for (const QString& identifier : *done) {
-        const bool known =
-            std::any_of(migrations.begin(), migrations.end(),
-                        [&](const Migration& m) { return m.identifier == identifier; });
-        if (!known)
-            throw Error(QStringLiteral("The history was written by a newer version of Varnet."));
-    }
+    refuseNewer(*done, migrations);
     if (done->size() < migrations.size())
         throw Error(QStringLiteral("The history was written by an older version of Varnet; "
                                    "start Varnet once to update it."));

@@ -1,4 +1,5 @@
 #include "storage/first_version_schema.h"
+#include "storage/history_salvage.h"
 #include "storage/migrator.h"
 #include "storage/store_fixture.h"
 
@@ -176,6 +177,34 @@ TEST(HistoryStoreOpen, FailsClearlyWithoutOverwriting) {
     QFile file(junk);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("definitely not SQLite, but someone's data"));
+}
+
+TEST_F(StoreTest, HistoryFromANewerVersionIsNeitherOpenedForWritingNorTriedByTheSalvage) {
+    ingestText(QStringLiteral("written here"));
+    store.reset();
+    {
+        DatabaseConnection db(databasePath());
+        db.execute(QStringLiteral("INSERT INTO appliedMigration (identifier) VALUES (?)"),
+                   {QStringLiteral("v99-from-the-future")});
+    }
+    const auto bytes = [&] {
+        QFile file(databasePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    EXPECT_EQ(historySalvage::prepare(databasePath(), *blobs).state,
+              historySalvage::Outcome::State::healthy);
+    try {
+        HistoryStore opened(databasePath(), *blobs);
+        ADD_FAILURE() << "a newer version's history was opened for writing";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The history was written by a newer version of Varnet."));
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal")));
 }
 
 TEST_F(StoreTest, StoredDatesDecodeExactly) {
