@@ -1,16 +1,13 @@
 #include "platform/linux/remote_desktop_portal.h"
 
 #include "core/logging.h"
-#include "core/private_folder.h"
 #include "platform/linux/desktop_portal_request.h"
+#include "platform/linux/restore_token_file.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QVariantList>
 
 namespace varnet {
@@ -24,26 +21,6 @@ constexpr uint kPersistUntilRevoked = 2;
 constexpr int kControl = 0xffe3; // Control_L
 constexpr int kShift = 0xffe1;   // Shift_L
 constexpr int kV = 0x0076;       // v
-
-QString readToken(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // A token is a UUID; anything else in the file is not one.
-    const QString token = QString::fromUtf8(file.read(128)).trimmed();
-    return token.size() <= 64 ? token : QString();
-}
-
-bool writeToken(const QString& path, const QString& token) {
-    if (!privateFolder::ensure(QFileInfo(path).path()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(token.toUtf8() + '\n');
-    return file.commit();
-}
 
 } // namespace
 
@@ -72,7 +49,7 @@ bool RemoteDesktopPortal::offered(const QDBusConnection& bus) {
 }
 
 bool RemoteDesktopPortal::hasRestoreToken() const {
-    return !readToken(m_tokenFile).isEmpty();
+    return !restoreTokenFile::read(m_tokenFile).isEmpty();
 }
 
 void RemoteDesktopPortal::requestAccess() {
@@ -108,7 +85,7 @@ void RemoteDesktopPortal::requestAccess() {
 void RemoteDesktopPortal::selectDevices() {
     QVariantMap options{{QStringLiteral("types"), kKeyboard},
                         {QStringLiteral("persist_mode"), kPersistUntilRevoked}};
-    if (const QString token = readToken(m_tokenFile); !token.isEmpty())
+    if (const QString token = restoreTokenFile::read(m_tokenFile); !token.isEmpty())
         options.insert(QStringLiteral("restore_token"), token);
     DesktopPortalRequest::call(
         m_bus, kInterface, QStringLiteral("SelectDevices"),
@@ -150,7 +127,7 @@ void RemoteDesktopPortal::start() {
             }
             // Each start hands out a new token; the old one is spent.
             const QString token = answer.results.value(QStringLiteral("restore_token")).toString();
-            if (!token.isEmpty() && !writeToken(m_tokenFile, token))
+            if (!token.isEmpty() && !restoreTokenFile::write(m_tokenFile, token))
                 qCWarning(log::paste, "could not keep the RemoteDesktop restore token in %s",
                           qUtf8Printable(m_tokenFile));
             m_attempt.release()->deleteLater();
