@@ -2,6 +2,7 @@
 #include "app/application_entry.h"
 #include "app/second_start.h"
 #include "app/session/wayland_session.h"
+#include "app/startup_failure_alert.h"
 #include "app/termination_signals.h"
 #include "core/error.h"
 #include "core/logging.h"
@@ -13,8 +14,8 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <cstdio>
 #include <memory>
+#include <optional>
 
 // A plain start of the application, loaded by the varnet program.
 extern "C" __attribute__((visibility("default"))) int varnetApplicationMain(int argc, char** argv) {
@@ -24,12 +25,13 @@ extern "C" __attribute__((visibility("default"))) int varnetApplicationMain(int 
     varnet::legacyMigration::moveSupportDirectory();
     std::unique_ptr<varnet::InstanceLock> lock;
     bool held = false;
+    // Never running without the lock: a second start would ingest beside this one.
+    std::optional<QString> lockFailure;
     try {
         lock = varnet::InstanceLock::tryAcquire(varnet::appPaths::supportDirectory());
         held = !lock;
     } catch (const varnet::Error& error) {
-        // The store cannot open either; the launch reports that to the user.
-        std::fprintf(stderr, "varnet: %s\n", error.what());
+        lockFailure = error.description();
     }
     if (held) {
         QCoreApplication application(argc, argv);
@@ -55,6 +57,11 @@ extern "C" __attribute__((visibility("default"))) int varnetApplicationMain(int 
     QApplication::setQuitOnLastWindowClosed(false);
     // Key combinations are shown as the desktop names them.
     varnet::DesktopKeyNames::install();
+    if (lockFailure) {
+        qCCritical(varnet::log::app, "failed to start: %s", qUtf8Printable(*lockFailure));
+        varnet::startupFailureAlert::run(*lockFailure);
+        return 1;
+    }
 
     varnet::AppDelegate delegate;
     varnet::TerminationSignals signals_([] { QCoreApplication::quit(); });

@@ -1,6 +1,7 @@
 #include "app/second_start.h"
 
 #include "cli/instance_client.h"
+#include "core/error.h"
 #include "storage/app_paths.h"
 #include "storage/instance_lock.h"
 
@@ -19,6 +20,15 @@ namespace {
 constexpr int kWaitMs = 10000;
 constexpr int kPollMs = 100;
 
+// A lock that cannot be had now is not free: this start never runs without it.
+bool lockIsFree(const QString& folder) {
+    try {
+        return InstanceLock::tryAcquire(folder) != nullptr;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 int handOver(char** argv) {
@@ -33,7 +43,7 @@ int handOver(char** argv) {
             return 0;
         if (reply.status == Status::noBus || deadline.hasExpired())
             break;
-        if (InstanceLock::tryAcquire(folder)) {
+        if (lockIsFree(folder)) {
             // Free again: start over as the application (the lock is taken anew there).
             ::execv("/proc/self/exe", argv);
             std::fprintf(stderr, "varnet: cannot start again: %s\n", std::strerror(errno));

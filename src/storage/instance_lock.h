@@ -15,7 +15,10 @@ public:
     static const QString kFileName;
 
     // Takes the lock on the folder when no other process holds it; nothing when one does.
-    // Throws Error when the lock file cannot be opened.
+    // What stands in the lock file's place and cannot be one (a link, a pipe, an empty
+    // folder, a file that cannot be opened) is replaced first. Throws Error when the lock
+    // cannot be had: no folder, a folder with files in its place, a removal that fails. Never
+    // returns a lock that is not one.
     static std::unique_ptr<InstanceLock> tryAcquire(const QString& directory);
 
     ~InstanceLock();
