@@ -17,16 +17,18 @@ namespace {
 const QByteArray kNewerVersion = "The history was written by a newer version of Varnet.";
 
 // Every file under the folder with a digest of its bytes.
-std::map<QString, QByteArray> filesUnder(const QString& folder) {
-    std::map<QString, QByteArray> files;
+std::map<std::string, std::string> filesUnder(const QString& folder) {
+    std::map<std::string, std::string> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
         file.open(QIODevice::ReadOnly);
-        files[QDir(folder).relativeFilePath(path)] =
-            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+        files[QDir(folder).relativeFilePath(path).toStdString()] =
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                .toHex()
+                .toStdString();
     }
     return files;
 }
@@ -47,10 +49,10 @@ protected:
         db.execute("INSERT INTO attachment (itemId, digest) VALUES (?, ?)", {ids[0], attachment});
     }
     // The history's files (with a log beside it, if any) and its blobs.
-    std::map<QString, QByteArray> state() {
-        std::map<QString, QByteArray> files = filesUnder(supportDirectory());
+    std::map<std::string, std::string> state() {
+        std::map<std::string, std::string> files = filesUnder(supportDirectory());
         std::erase_if(files, [](const auto& file) {
-            return !file.first.startsWith("history.sqlite") && !file.first.startsWith("blobs/");
+            return !file.first.starts_with("history.sqlite") && !file.first.starts_with("blobs/");
         });
         return files;
     }
@@ -72,7 +74,7 @@ TEST_F(NewerHistoryTest, ChangingCommandsRefuseAndLeaveEveryByteAsItWas) {
         SCOPED_TRACE(words.join(' ').toStdString());
         const Result result = varnet(words);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, "varnet: " + kNewerVersion + "\n");
+        EXPECT_EQ(result.err.toStdString(), ("varnet: " + kNewerVersion + "\n").toStdString());
         EXPECT_EQ(state(), before);
     }
 }
