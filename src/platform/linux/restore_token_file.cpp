@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
