@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 using varnet::test::CaptureDesktopTest;
 
@@ -167,6 +168,18 @@ TEST_F(WaylandRemoteDesktopTest, AKeptRestoreTokenIsOfferedAtLaunchAndNeverShown
     EXPECT_EQ(backendSaid("dialog"), 1);
     EXPECT_EQ(logged(kNotAllowed), 0) << "asked twice: " << dump().toStdString();
     EXPECT_FALSE(dump().contains(QString::fromUtf8(token)));
+}
+
+TEST_F(WaylandRemoteDesktopTest, APipeWhereTheTokenIsKeptNeitherHoldsUpTheLaunchNorIsOffered) {
+    // Opening a pipe for reading waits for a writer, which never comes.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(tokenFile()).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tokenFile()).constData(), 0600), 0);
+    startPortal();
+    launchOnKwin();
+    // No token to offer: the desktop is asked as at a first start, and says yes.
+    ASSERT_TRUE(waitForLog(kGranted, 20000)) << dump().toStdString();
+    EXPECT_EQ(backendSaid("dialog"), 1);
+    EXPECT_EQ(terminateApp(), 0);
 }
 
 TEST_F(WaylandRemoteDesktopTest, RefusedLeavesCopyOnlyAndAYesThatTakesItsTimeStillCounts) {
