@@ -79,7 +79,7 @@ QString usage() {
         "  --limit N               list at most N items\n"
         "  --json                  one JSON object per item and line\n"
         "  --type TYPE             the stored type to get (for example public.png)\n"
-        "  --force                 get writes what is not text to a terminal too\n"
+        "  --force                 get writes the stored bytes to a terminal as they are\n"
         "  --yes                   clear without asking\n");
 }
 
