@@ -38,9 +38,11 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         QCoreApplication application(argc, argv);
         varnet::applicationEntry::nameApplication();
-        // Qt's own warnings (the bus library's among them) are noise on a command's standard
-        // error, which carries only its own messages; QT_LOGGING_RULES still turns them on.
-        QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+        // A command's standard error carries its own messages only: the log lines of the
+        // services it uses (the store's, Qt's own, the bus library's) are noise there. Errors
+        // still come through, and QT_LOGGING_RULES still turns the rest on.
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
         return varnet::cli::run(QCoreApplication::arguments().mid(1));
     }
     return runApplication(argc, argv);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace varnet::verbs {
@@ -34,6 +35,7 @@ int report(const InstanceClient::Reply& reply, const QString& what) {
         complain(reply.message);
         return cli::kFailure;
     case Status::unreachable:
+    case Status::absent:
     case Status::noBus:
         complain(QStringLiteral("cannot %1: %2").arg(what, reply.message));
         return cli::kFailure;
@@ -86,6 +88,32 @@ InstanceClient::Reply callRunning(const Command& command) {
     }
 }
 
+// Asks until the answer comes from an application that is neither starting nor quitting: one
+// in the middle of either answers in a moment, or is gone and says so.
+InstanceClient::Reply untilPresent(const std::function<InstanceClient::Reply()>& ask) {
+    const QDeadlineTimer deadline(kWaitMs);
+    while (true) {
+        const InstanceClient::Reply reply = ask();
+        if (reply.status != Status::absent || deadline.hasExpired())
+            return reply;
+        QThread::msleep(kPollMs);
+    }
+}
+
+// toggle, show or hide through the running application.
+InstanceClient::Reply callPanel(const InstanceClient& client, Verb verb) {
+    if (verb == Verb::hide)
+        return client.call(QStringLiteral("Hide"));
+    // As an action of the application, which carries the activation token this command was
+    // started with: the compositor gives the panel the focus only with it. Starting the
+    // application through its service file is what a key bound to toggle wants.
+    const InstanceClient::Reply reply = client.activateAction(verbName(verb));
+    if (reply.status != Status::refused && reply.status != Status::absent)
+        return reply;
+    // An application started before the action existed still answers the plain call.
+    return client.call(verb == Verb::toggle ? QStringLiteral("Toggle") : QStringLiteral("Show"));
+}
+
 // The change on the history itself; the caller holds the lock.
 int changeLocally(const Command& command, const QString& folder) {
     const QDir dir(folder);
@@ -126,18 +154,9 @@ std::optional<int> confirmClear(const Command& command) {
 } // namespace
 
 int panel(const Command& command) {
-    if (command.verb == Verb::hide)
-        return report(InstanceClient().call(QStringLiteral("Hide")), verbName(command.verb));
-    // As an action of the application, which carries the activation token this command was
-    // started with: the compositor gives the panel the focus only with it. Starting the
-    // application through its service file is what a key bound to toggle wants.
     const InstanceClient client;
-    InstanceClient::Reply reply = client.activateAction(verbName(command.verb));
-    // An application started before the action existed still answers the plain call.
-    if (reply.status == Status::refused)
-        reply = client.call(command.verb == Verb::toggle ? QStringLiteral("Toggle")
-                                                         : QStringLiteral("Show"));
-    return report(reply, verbName(command.verb));
+    return report(untilPresent([&] { return callPanel(client, command.verb); }),
+                  verbName(command.verb));
 }
 
 int change(const Command& command) {
@@ -146,7 +165,10 @@ int change(const Command& command) {
         // The clipboard belongs to the running application; the bus may start it.
         const QString method =
             command.verb == Verb::copy ? QStringLiteral("Copy") : QStringLiteral("Paste");
-        return report(InstanceClient().call(method, {qlonglong(*command.itemId)}, true), what);
+        const InstanceClient client;
+        return report(
+            untilPresent([&] { return client.call(method, {qlonglong(*command.itemId)}, true); }),
+            what);
     }
     if (command.verb == Verb::clear) {
         if (const auto refused = confirmClear(command))
@@ -168,11 +190,15 @@ int change(const Command& command) {
         if (const auto lock = InstanceLock::tryAcquire(folder))
             return changeLocally(command, folder);
         last = callRunning(command);
-        if (last.status != Status::unreachable || deadline.hasExpired())
+        // An application that is starting or quitting holds the lock without answering yet,
+        // or any more: ask again until it answers or lets the lock go.
+        const bool retry = last.status == Status::unreachable || last.status == Status::absent;
+        if (!retry || deadline.hasExpired())
             break;
         QThread::msleep(kPollMs);
     }
-    if (last.status == Status::unreachable || last.status == Status::noBus)
+    if (last.status == Status::unreachable || last.status == Status::absent ||
+        last.status == Status::noBus)
         last.message =
             QStringLiteral("Varnet holds the history but cannot be reached: %1").arg(last.message);
     return report(last, what);

@@ -65,7 +65,8 @@ QString usage() {
         "                          the history: pinned items first, then newest first\n"
         "  search QUERY [--limit N] [--json]\n"
         "                          items whose text (or text in an image) matches QUERY\n"
-        "  get ID [--type TYPE]    an item's stored bytes on standard output\n"
+        "  get ID [--type TYPE] [--force]\n"
+        "                          an item's stored bytes on standard output\n"
         "  copy ID                 put an item on the clipboard\n"
         "  paste ID                put an item on the clipboard and paste it\n"
         "  pin ID | unpin ID       keep an item at the top, or stop keeping it\n"
@@ -78,6 +79,7 @@ QString usage() {
         "  --limit N               list at most N items\n"
         "  --json                  one JSON object per item and line\n"
         "  --type TYPE             the stored type to get (for example public.png)\n"
+        "  --force                 get writes the stored bytes to a terminal as they are\n"
         "  --yes                   clear without asking\n");
 }
 
@@ -133,6 +135,8 @@ std::variant<Command, UsageError> parse(const QStringList& words) {
             if (!text || text->isEmpty())
                 return error(QStringLiteral("--type needs a type"));
             command.type = *text;
+        } else if (word == QLatin1String("--force") && info.verb == Verb::get) {
+            command.force = true;
         } else if (word == QLatin1String("--yes") && info.verb == Verb::clear) {
             command.yes = true;
         } else {

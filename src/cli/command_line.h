@@ -34,6 +34,8 @@ struct Command {
     std::optional<int64_t> limit;
     bool json = false;
     QString type;
+    // get: write what is not text to a terminal too.
+    bool force = false;
     bool yes = false;
 };
 

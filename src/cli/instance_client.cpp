@@ -43,6 +43,12 @@ InstanceClient::Reply InstanceClient::send(const QDBusMessage& message) const {
         name == QLatin1String("org.freedesktop.DBus.Error.Spawn.ChildExited") ||
         name == QLatin1String("org.freedesktop.DBus.Error.Spawn.ExecFailed"))
         return {Status::unreachable, QStringLiteral("Varnet is not running")};
+    // What the owner of the name answers between taking it and publishing its object, and
+    // between withdrawing the object and giving the name up.
+    if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+        return {Status::absent, QStringLiteral("Varnet is starting or quitting")};
     if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
         name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
         name == QLatin1String("org.freedesktop.DBus.Error.Disconnected"))

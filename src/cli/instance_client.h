@@ -19,6 +19,9 @@ public:
             noSuchItem,
             // No application answers under the name (not running, or on another bus).
             unreachable,
+            // The name is owned but our object or interface is not there: an application
+            // still starting, or already quitting.
+            absent,
             // There is no session bus to ask on.
             noBus,
         };

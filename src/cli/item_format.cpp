@@ -15,16 +15,22 @@ namespace {
 constexpr qsizetype kPreviewLength = 72;
 }
 
+QString withVisibleControls(QString text) {
+    // Copied text may carry terminal escape sequences; shown raw they would drive the terminal
+    // that shows them.
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 QString preview(const HistoryItem& item) {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     if (item.previewText && !item.previewText->trimmed().isEmpty()) {
-        QString line = item.previewText->simplified().replace(space, QStringLiteral(" "));
-        // Copied text may carry terminal escape sequences; shown raw they would drive the
-        // terminal that lists them.
-        for (QChar& c : line) {
-            if (c.category() == QChar::Other_Control)
-                c = QChar::ReplacementCharacter;
-        }
+        // Tabs and line breaks are white space here, already one space each.
+        const QString line =
+            withVisibleControls(item.previewText->simplified().replace(space, QStringLiteral(" ")));
         const QString cut = graphemeText::prefix(line, kPreviewLength);
         return cut.size() < line.size() ? cut + QStringLiteral("…") : cut;
     }

@@ -16,5 +16,8 @@ QByteArray jsonLine(const HistoryItem& item);
 // The one-line preview: the text with every run of white space as one space and control
 // characters (terminal escapes) as U+FFFD, cut short.
 QString preview(const HistoryItem& item);
+// The text with every C0 and C1 control character but tab and line breaks (CR, LF) as U+FFFD:
+// what can go to a terminal without driving it.
+QString withVisibleControls(QString text);
 
 } // namespace varnet::itemFormat

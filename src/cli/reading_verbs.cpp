@@ -5,6 +5,7 @@
 #include "cli/verbs.h"
 #include "core/app_identity.h"
 #include "core/error.h"
+#include "core/item_kind.h"
 #include "storage/app_paths.h"
 #include "storage/blob_not_found.h"
 #include "storage/blob_store.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace varnet::verbs {
 
@@ -92,7 +94,21 @@ int get(const Command& command) {
         throw Error(QStringLiteral("The stored data of item %1 is damaged.").arg(id));
     const QByteArray bytes = history->blobs->read(*digest);
     Output out;
-    out.write(bytes);
+    if (command.force || !::isatty(STDOUT_FILENO)) {
+        out.write(bytes);
+        return cli::kSuccess;
+    }
+    // A terminal reads what it is sent as its own commands: an image's metadata or a copied
+    // text may carry escape sequences that set the title, write the clipboard or worse.
+    const ItemKind kind = itemKind::infer(asset->type);
+    if (kind != ItemKind::text && kind != ItemKind::file) {
+        complain(QStringLiteral("item %1 is not text (%2): redirect it to a file (> file), "
+                                "or add --force to write it to the terminal")
+                     .arg(id)
+                     .arg(asset->type));
+        return cli::kFailure;
+    }
+    out.write(itemFormat::withVisibleControls(QString::fromUtf8(bytes)).toUtf8());
     return cli::kSuccess;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/sender.h"
 
+#include "reports/bounded_reply.h"
 #include "reports/crypto_digest.h"
 #include "reports/outbox_drain.h"
 #include "reports/private_file.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QPromise>
-#include <QTimer>
 #include <QUuid>
 #include <memory>
 
@@ -84,12 +84,14 @@ bool Sender::keepForLater(const OutgoingReport& report) const {
     return false;
 }
 
-void Sender::settle(QNetworkReply& reply, bool timedOut, const OutgoingReport& report,
+void Sender::settle(QNetworkReply& reply, BoundedReply& guard, const OutgoingReport& report,
                     QPromise<QString>& promise) const {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray answer = reply.readAll();
+    // An answer cut off, past its limit or its time, is read as no answer at all rather than
+    // as its first part; its status still counts.
+    const QByteArray answer = guard.tooLarge() || guard.timedOut() ? QByteArray() : guard.body();
     const QNetworkReply::NetworkError error =
-        timedOut ? QNetworkReply::TimeoutError : reply.error();
+        guard.timedOut() ? QNetworkReply::TimeoutError : reply.error();
     if (status.isValid()) {
         const int code = status.toInt();
         if (code == 201)
@@ -134,27 +136,17 @@ QFuture<QString> Sender::send(const OutgoingReport& report) const {
 
     auto* network = new QNetworkAccessManager();
     QNetworkReply* reply = network->post(request, body);
-    // Our own clock rather than the request's transfer time-out, so that running out of time
-    // is always told apart from other cancellations.
-    auto timedOut = std::make_shared<bool>(false);
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
-    // Any progress either way starts the wait anew.
-    const auto moved = [timer] { timer->start(); };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, moved);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, moved);
-    timer->start(timeout);
+    // Our own clocks rather than the request's transfer time-out, so that running out of time
+    // is always told apart from other cancellations; and the answer is read only up to a size,
+    // whatever the server sends.
+    BoundedReply* guard = BoundedReply::watch(*reply, {kMaxAnswerBytes, timeout, deadline});
 
     const Sender self = *this;
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [self, report, reply, network, promise, timedOut] {
+                     [self, report, reply, guard, network, promise] {
                          reply->deleteLater();
                          network->deleteLater();
-                         self.settle(*reply, *timedOut, report, *promise);
+                         self.settle(*reply, *guard, report, *promise);
                      });
     return future;
 }

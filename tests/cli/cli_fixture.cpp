@@ -9,6 +9,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace varnet::test {
 
@@ -63,6 +67,8 @@ QString CliTest::databasePath() const {
 QProcessEnvironment CliTest::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("WAYLAND_DISPLAY");
+    // What a command writes to standard error is checked; nobody's log settings count here.
+    env.remove("QT_LOGGING_RULES");
     if (m_display.isEmpty()) {
         env.remove("DISPLAY");
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -128,6 +134,52 @@ CliTest::Result CliTest::varnet(const QStringList& arguments, const QByteArray& 
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+CliTest::Result CliTest::varnetOnTerminal(const QStringList& arguments) const {
+    Result result;
+    int terminal = -1;
+    int side = -1;
+    if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+        return result;
+    termios mode{};
+    ::tcgetattr(side, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(side, TCSANOW, &mode);
+    for (const int fd : {terminal, side})
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(terminal, F_SETFL, ::fcntl(terminal, F_GETFL) | O_NONBLOCK);
+
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setChildProcessModifier([side] { ::dup2(side, STDOUT_FILENO); });
+    process.start(QStringLiteral(VARNET_BINARY), arguments);
+    const bool started = process.waitForStarted(10000);
+    ::close(side);
+    process.closeWriteChannel();
+    const auto drain = [&] {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(terminal, buffer, sizeof buffer)) > 0)
+            result.out.append(buffer, n);
+    };
+    // Read as it comes: a terminal holds only a little of what is written to it.
+    const bool finished = started && waitUntil(
+                                         [&] {
+                                             drain();
+                                             return process.waitForFinished(10);
+                                         },
+                                         60000);
+    drain();
+    ::close(terminal);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.err = process.readAllStandardError();
     return result;
 }

@@ -50,6 +50,9 @@ protected:
     // Runs `varnet <arguments>` and waits for it.
     Result varnet(const QStringList& arguments, const QByteArray& input = {},
                   const QProcessEnvironment& environment = {}) const;
+    // Runs `varnet <arguments>` with its standard output on a terminal of its own (a
+    // pseudo-terminal in raw mode, so that out is exactly what it wrote there).
+    Result varnetOnTerminal(const QStringList& arguments) const;
     // Starts the application and waits until it answers on the bus.
     QProcess& startApp();
     // Starts another plain `varnet` without waiting for it.

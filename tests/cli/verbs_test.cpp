@@ -2,18 +2,22 @@
 // store, with and without the running application, on a private session bus.
 #include "cli/cli_fixture.h"
 #include "storage/database_connection.h"
+#include "storage/instance_lock.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 
 namespace varnet::test {
 
@@ -135,6 +139,46 @@ TEST_F(VerbsTest, GetWritesTheStoredBytes) {
     const Result missing = varnet({"get", "424242"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "varnet: no item 424242\n");
+}
+
+TEST_F(VerbsTest, GetOnATerminalRefusesWhatIsNotTextAndShowsTheControlsOfText) {
+    // An image whose metadata writes the clipboard (OSC 52), sets the title and clears the
+    // screen when it reaches a terminal; a text doing the same with a C1 introducer too.
+    const QByteArray escapes = "\x1b]52;c;b3duZWQ=\x07\x1b]0;owned\x07\x1b[2J";
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    picture.setText(QStringLiteral("Comment"), QString::fromLatin1(escapes));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    ASSERT_TRUE(png.contains(escapes));
+    const QString hostile = QStringLiteral("tab\there\nline two\r\n") +
+                            QString::fromLatin1(escapes) + QStringLiteral("red") + QChar(0x9b) +
+                            QStringLiteral("1m ✂ end");
+    const auto ids = prepareHistory({image(png, 4, 3), text(hostile)});
+    const QString image = QString::number(ids[0]);
+    const QString textId = QString::number(ids[1]);
+
+    const Result refused = varnetOnTerminal({"get", image});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.contains("> file")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("--force")) << refused.err.toStdString();
+    const Result forced = varnetOnTerminal({"get", image, "--force"});
+    EXPECT_EQ(forced.exitCode, 0);
+    EXPECT_EQ(forced.out, png);
+
+    // Tab and line breaks stay; every other control character shows as U+FFFD.
+    const Result shown = varnetOnTerminal({"get", textId});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(shown.out),
+              QStringLiteral("tab\there\nline two\r\n\ufffd]52;c;b3duZWQ=\ufffd\ufffd]0;owned"
+                             "\ufffd\ufffd[2Jred\ufffd1m ✂ end"));
+
+    // Into a pipe or a file everything goes as it is stored.
+    EXPECT_EQ(varnet({"get", image}).out, png);
+    EXPECT_EQ(varnet({"get", textId}).out, hostile.toUtf8());
 }
 
 TEST_F(VerbsTest, NoHistoryYetIsAnEmptyHistoryAndNothingIsCreated) {
@@ -268,6 +312,144 @@ TEST_F(VerbsTest, ChangesWithoutTheApplicationHoldTheLockThemselves) {
     const Result withoutBus = varnet({"show"}, {}, noBus);
     EXPECT_EQ(withoutBus.exitCode, 1);
     EXPECT_TRUE(withoutBus.err.contains("no session bus")) << withoutBus.err.toStdString();
+}
+
+TEST_F(VerbsTest, CommandsWriteOnlyTheirOwnMessagesToStandardError) {
+    const struct {
+        const char* name;
+        bool history;
+        QStringList arguments;
+        QByteArray err;
+    } cases[] = {
+        // A history made for the change: the store lays out its tables and says so in its log.
+        {"fresh history", false, {"pin", "1"}, "varnet: no item 1\n"},
+        {"delete", true, {"delete", "2"}, ""},
+        {"clear", true, {"clear", "--yes"}, ""},
+        {"list", true, {"list"}, ""},
+        {"get", true, {"get", "1"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(supportDirectory()).removeRecursively();
+        if (c.history)
+            prepareHistory({text("one"), image(pngBytes(), 4, 3), text("three")});
+        else
+            QDir().mkpath(supportDirectory());
+        const Result result = varnet(c.arguments);
+        EXPECT_EQ(result.err.toStdString(), c.err.toStdString());
+    }
+}
+
+// The running application's name on the bus without its object: what a caller meets while the
+// application starts (the name taken, the object not yet published) or quits (the object gone,
+// the name not yet). Every call is answered as the bus library answers one for a missing object,
+// and counted.
+class ObjectNotThere : public QDBusVirtualObject {
+public:
+    std::atomic<int> calls = 0;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        QDBusConnection(connection)
+            .send(message.createErrorReply(
+                QDBusError::UnknownObject,
+                QStringLiteral("No such object path '%1'").arg(message.path())));
+        ++calls;
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+// The application's interface once it is published: records the pins it is asked for.
+class StartedPanel : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.varnet.Varnet")
+public:
+    explicit StartedPanel(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    QList<QPair<qlonglong, bool>> pins;
+public slots:
+    void Pin(qlonglong id, bool pinned) { pins << qMakePair(id, pinned); }
+};
+
+TEST_F(VerbsTest, AChangeRacingTheApplicationsStartOrQuitWaitsForItToSettle) {
+    for (const bool quitting : {true, false}) {
+        SCOPED_TRACE(quitting ? "quitting" : "starting");
+        QDir(supportDirectory()).removeRecursively();
+        const auto ids = prepareHistory({text("one"), text("two")});
+        const QString name = QStringLiteral("racing-%1").arg(quitting);
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(environment().value("DBUS_SESSION_BUS_ADDRESS"), name);
+        ASSERT_TRUE(bus.isConnected());
+        // As the application holds them: the history's lock and the name.
+        std::unique_ptr<InstanceLock> lock = InstanceLock::tryAcquire(supportDirectory());
+        ASSERT_TRUE(lock);
+        ObjectNotThere absent;
+        ASSERT_TRUE(bus.registerVirtualObject("/org/varnet/Varnet", &absent));
+        ASSERT_TRUE(bus.registerService("org.varnet.Varnet"));
+
+        QProcess pin;
+        pin.setProcessEnvironment(environment());
+        pin.start(QStringLiteral(VARNET_BINARY), {"pin", QString::number(ids[0])});
+        ASSERT_TRUE(
+            waitUntil([&] { return absent.calls > 0 || pin.state() == QProcess::NotRunning; }));
+        QObject application;
+        auto* panel = new StartedPanel(&application);
+        if (quitting) {
+            // The application ends: its name and its lock go.
+            bus.unregisterService("org.varnet.Varnet");
+            bus.unregisterObject("/org/varnet/Varnet");
+            lock.reset();
+        } else {
+            // The application is up: its object answers now.
+            bus.unregisterObject("/org/varnet/Varnet");
+            ASSERT_TRUE(bus.registerObject("/org/varnet/Varnet", &application,
+                                           QDBusConnection::ExportAdaptors));
+        }
+        ASSERT_TRUE(waitUntil([&] { return pin.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(pin.exitCode(), 0) << pin.readAllStandardError().toStdString();
+        if (quitting) {
+            // With nobody left to ask, the command changed the history itself.
+            EXPECT_TRUE(panel->pins.isEmpty());
+            EXPECT_TRUE(listed().front().value("pinned").toBool());
+        } else {
+            EXPECT_EQ(panel->pins, (QList<QPair<qlonglong, bool>>{{ids[0], true}}));
+        }
+        bus.unregisterObject("/org/varnet/Varnet");
+        bus.unregisterService("org.varnet.Varnet");
+        QDBusConnection::disconnectFromBus(name);
+    }
+}
+
+TEST_F(VerbsTest, BusMethodsRefuseCallsWithOtherArguments) {
+    const auto ids = prepareHistory({text("one"), text("two"), text("three")});
+    startApp();
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        environment().value("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("signatures"));
+    ASSERT_TRUE(bus.isConnected());
+    const auto call = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            "org.varnet.Varnet", "/org/varnet/Varnet", "org.varnet.Varnet", method);
+        message.setArguments(arguments);
+        return bus.call(message, QDBus::Block, 20000);
+    };
+    const struct {
+        const char* method;
+        QVariantList arguments;
+    } cases[] = {
+        {"Clear", {QStringLiteral("everything")}},
+        {"Clear", {qlonglong(ids[0])}},
+        {"Pin", {qlonglong(ids[0]), true, QStringLiteral("extra")}},
+        {"Delete", {qlonglong(ids[1]), qlonglong(ids[2])}},
+        {"Copy", {qlonglong(ids[2]), true}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(call(c.method, c.arguments).type(), QDBusMessage::ErrorMessage) << c.method;
+    EXPECT_EQ(call("Clear", {true}).errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    // Nothing was changed by any of them; the right arguments still work.
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[2], ids[1], ids[0]}));
+    EXPECT_FALSE(listed().back().value("pinned").toBool());
+    EXPECT_EQ(call("Pin", {qlonglong(ids[0]), true}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call("Clear", {}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(listedIds(), (std::vector<int64_t>{ids[0]}));
+    QDBusConnection::disconnectFromBus(QStringLiteral("signatures"));
 }
 
 TEST_F(VerbsTest, ChangesGoThroughTheRunningApplication) {

@@ -10,5 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DesktopEntry::parse(bytes, {QStringLiteral("de_CH"), QStringLiteral("de")});
     // Only a file with the main group is an entry.
     FUZZ_CHECK(!entry || bytes.contains("[Desktop Entry]"));
+    // A name is a label, however long the file's: a few hundred code units and an ellipsis.
+    FUZZ_CHECK(!entry || entry->name.size() <= 401);
     return 0;
 }

@@ -155,6 +155,35 @@ TEST_F(DesktopAppDirectoryTest, IconsComeFromTheThemeAPathOrThePixmapsFolder) {
     EXPECT_TRUE(directory.icon("unknown-icon").isNull());
 }
 
+TEST_F(DesktopAppDirectoryTest, NamesTooLongToShowAreCutAtACharacter) {
+    const QString accented = QStringLiteral("e\u0301");           // é as a letter and its accent
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD"); // 👍🏽: four code units
+    const QString ellipsis = QStringLiteral("…");
+    const struct {
+        const char* id;
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"megabyte", QString(1'000'000, u'A'), QString(100, u'A') + ellipsis},
+        {"hundred", QString(100, u'B'), QString(100, u'B')},
+        {"accents", accented.repeated(99) + QStringLiteral("xyz"),
+         accented.repeated(99) + QStringLiteral("x") + ellipsis},
+        {"emoji", thumb.repeated(150), thumb.repeated(100) + ellipsis},
+        // One character under thousands of marks is no name to show.
+        {"marks", QStringLiteral("a") + QString(5000, QChar(0x0301)) + QStringLiteral("b"),
+         ellipsis},
+        {"short", QStringLiteral("Editor"), QStringLiteral("Editor")},
+    };
+    for (const auto& c : cases)
+        installApp(shared(), c.id, "[Desktop Entry]\nName=" + c.name.toUtf8() + "\n");
+    DesktopAppDirectory directory;
+    for (const auto& c : cases) {
+        const auto entry = directory.lookup(c.id);
+        ASSERT_TRUE(entry) << c.id;
+        EXPECT_EQ(entry->name, c.shown) << c.id << ": " << entry->name.size() << " code units";
+    }
+}
+
 TEST(DesktopEntry, LocaleKeysRunFromTheMostSpecific) {
     const struct {
         const char* lcAll;

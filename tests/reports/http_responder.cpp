@@ -27,6 +27,7 @@ void HttpResponder::serve(QTcpSocket* socket) {
     };
     auto connection = std::make_shared<Connection>();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 n) { bytesSent += n; });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
         Connection& c = *connection;
         c.buffer += socket->readAll();
@@ -59,6 +60,13 @@ void HttpResponder::serve(QTcpSocket* socket) {
         requests << c.request;
         if (mode == Mode::silent)
             return;
+        if (mode == Mode::endless || mode == Mode::hugeLength) {
+            const QByteArray length =
+                mode == Mode::hugeLength ? "Content-Length: 1000000000000\r\n" : QByteArray();
+            pour(socket, "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n" + length +
+                             "Connection: close\r\n\r\n" + answer);
+            return;
+        }
         const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) +
                                 " Status\r\nContent-Length: " + QByteArray::number(answer.size()) +
                                 "\r\nConnection: close\r\n\r\n";
@@ -80,6 +88,30 @@ void HttpResponder::serve(QTcpSocket* socket) {
         });
         drip->start(trickleIntervalMs);
     });
+}
+
+void HttpResponder::pour(QTcpSocket* socket, const QByteArray& head) {
+    // A small send buffer keeps what the kernel holds on our side small, so that what was
+    // handed to the network is close to what the client took.
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 16 * 1024);
+    socket->write(head);
+    auto poured = std::make_shared<qint64>(head.size());
+    const auto more = [socket, poured, limit = endlessLimit] {
+        static const QByteArray chunk(16 * 1024, 'a');
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (*poured >= limit) {
+            socket->disconnectFromHost();
+            return;
+        }
+        // Only ever a little ahead of the network, so that the count above stays honest.
+        while (socket->bytesToWrite() < 2 * chunk.size() && *poured < limit) {
+            socket->write(chunk);
+            *poured += chunk.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 } // namespace varnet::test

@@ -217,6 +217,51 @@ TEST_F(SenderTest, AnAnswerThatKeepsComingIsNotCutOffByTheTimeOut) {
     EXPECT_TRUE(outboxNames().isEmpty());
 }
 
+TEST_F(SenderTest, AHostileAnswerEndsAtItsLimitOrDeadlineAndTheNextSendWorks) {
+    struct Case {
+        const char* name;
+        HttpResponder::Mode mode;
+        int status;
+        std::optional<QString> reference;
+        std::optional<ReportFailure::Kind> failure;
+    };
+    const Case cases[] = {
+        // Accepted, with an answer that cannot be read: no reference, as for any such answer.
+        {"endless", HttpResponder::Mode::endless, 201, QString(), std::nullopt},
+        {"huge length", HttpResponder::Mode::hugeLength, 201, QString(), std::nullopt},
+        {"endless refusal", HttpResponder::Mode::endless, 500, std::nullopt,
+         ReportFailure::Kind::refused},
+        // Every byte within the idle time, the whole far past the deadline: the answer is cut
+        // off there, and what its status says stands.
+        {"trickle", HttpResponder::Mode::trickle, 201, QString(), std::nullopt},
+        {"trickle refusal", HttpResponder::Mode::trickle, 503, std::nullopt,
+         ReportFailure::Kind::refused},
+    };
+    sender.deadline = std::chrono::milliseconds(1500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endpoint.mode = c.mode;
+        endpoint.status = c.status;
+        endpoint.answer = c.mode == HttpResponder::Mode::trickle ? QByteArray(600, 'x')
+                                                                 : QByteArray(R"({"ref":"R-1"})");
+        endpoint.bytesSent = 0;
+        const Outcome outcome = send();
+        EXPECT_EQ(outcome.reference, c.reference) << outcome.text.toStdString();
+        EXPECT_EQ(outcome.failure, c.failure) << outcome.text.toStdString();
+        if (c.failure)
+            EXPECT_EQ(outcome.text,
+                      QStringLiteral("The report wasn't accepted (%1): ").arg(c.status));
+        // Reading stopped near the limit: what the server got out is the limit and what the
+        // sockets' buffers hold on the way, far from where the endless answer gives up.
+        EXPECT_LT(endpoint.bytesSent, Sender::kMaxAnswerBytes + 2 * 1024 * 1024);
+
+        endpoint.mode = HttpResponder::Mode::answer;
+        endpoint.status = 201;
+        endpoint.answer = R"({"ref":"AFTER"})";
+        EXPECT_EQ(send().reference, QStringLiteral("AFTER"));
+    }
+}
+
 TEST_F(SenderTest, ATlsFailureIsPassedOnAndNothingIsKept) {
     endpoint.mode = HttpResponder::Mode::garbage;
     QUrl url = endpoint.url();

@@ -38,8 +38,9 @@ BusService::BusService(HistoryStore& store, Actions actions, QObject* parent)
 BusService::~BusService() {
     if (!m_registered)
         return;
-    m_bus.unregisterObject(busNames::kPath);
+    // The name goes first: while it is ours, callers expect the object behind it.
     m_bus.unregisterService(busNames::kService);
+    m_bus.unregisterObject(busNames::kPath);
 }
 
 bool BusService::start() {

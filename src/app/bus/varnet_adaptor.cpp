@@ -1,6 +1,7 @@
 #include "app/bus/varnet_adaptor.h"
 
 #include "app/bus/bus_service.h"
+#include "app/bus/call_signature.h"
 
 namespace varnet {
 
@@ -39,7 +40,10 @@ void VarnetAdaptor::Delete(qlonglong id, const QDBusMessage& message) {
 }
 
 void VarnetAdaptor::Clear(const QDBusMessage& message) {
-    m_service.clear(message);
+    // The bus library matches a call's arguments against those a method declares before its
+    // message; with none declared, any arguments would do.
+    if (callSignature::matches(message, QLatin1String("")))
+        m_service.clear(message);
 }
 
 } // namespace varnet

@@ -1,6 +1,7 @@
 #include "platform/linux/desktop_entry.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 namespace varnet {
 
@@ -8,6 +9,29 @@ namespace {
 
 // Real entries are a few kilobytes; anything far larger is not one.
 constexpr qint64 kMaxEntryBytes = 1 << 20;
+
+// A name is a label in menus and on the tray; one far longer than this is no application's name.
+// It is cut in user-perceived characters, and in code units too, as one character may carry any
+// number of combining marks.
+constexpr qsizetype kMaxNameCharacters = 100;
+constexpr qsizetype kMaxNameCodeUnits = 400;
+
+// The name, or its start with an ellipsis when it is too long to show.
+QString displayName(const QString& name) {
+    if (name.size() <= kMaxNameCharacters)
+        return name;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    qsizetype end = 0;
+    for (qsizetype count = 0; count < kMaxNameCharacters; ++count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || next > kMaxNameCodeUnits)
+            break;
+        end = next;
+    }
+    if (end == name.size())
+        return name;
+    return name.left(end) + QStringLiteral("…");
+}
 
 // Undoes the escapes of string values: \s, \n, \t, \r and \\.
 QString unescaped(QStringView value) {
@@ -136,7 +160,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& bytes,
     }
     if (!sawGroup)
         return std::nullopt;
-    entry.name = localName.value_or(plainName.value_or(QString()));
+    entry.name = displayName(localName.value_or(plainName.value_or(QString())));
     return entry;
 }
 

@@ -10,7 +10,9 @@ namespace varnet {
 // The keys of an application's .desktop file that naming and icons need, from its
 // [Desktop Entry] group.
 struct DesktopEntry {
-    QString name;           // Name=, in the user's language where the file has it
+    // Name=, in the user's language where the file has it; one too long to show is cut short
+    // with an ellipsis.
+    QString name;
     QString icon;           // Icon=: a theme icon name or an absolute path
     QString startupWMClass; // StartupWMClass=
     bool hidden = false;    // Hidden=true: the entry counts as removed

@@ -2,21 +2,22 @@
 
 #include "core/app_identity.h"
 #include "core/logging.h"
+#include "reports/bounded_reply.h"
 #include "ui/common/window_placement.h"
 
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QVersionNumber>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace varnet {
 
 namespace {
-
-constexpr int kTimeoutMs = 30'000;
 
 UpdateChecker::Result failure(const QString& error) {
     UpdateChecker::Result result;
@@ -28,9 +29,17 @@ UpdateChecker::Result failure(const QString& error) {
 
 UpdateChecker::UpdateChecker(QUrl feed, QString currentVersion, QObject* parent)
     : QObject(parent), openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      m_feed(std::move(feed)), m_currentVersion(std::move(currentVersion)) {}
+      m_feed(std::move(feed)), m_currentVersion(std::move(currentVersion)) {
+    connect(&m_reading, &QFutureWatcher<Result>::finished, this,
+            [this] { finish(m_reading.result()); });
+}
 
 UpdateChecker::~UpdateChecker() {
+    // A check cut short by the end has nobody left to tell.
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+    }
     delete m_alert.data();
 }
 
@@ -58,30 +67,47 @@ UpdateChecker::Result UpdateChecker::evaluate(const QByteArray& feed,
 }
 
 void UpdateChecker::check() {
-    if (m_reply)
+    if (m_checking)
         return;
+    m_checking = true;
     QNetworkRequest request(m_feed);
-    request.setTransferTimeout(kTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = m_network.get(request);
-    connect(m_reply, &QNetworkReply::finished, this, [this] {
+    // Whoever answers there, or in its place, sends no more than a feed and takes no longer
+    // than a check may.
+    BoundedReply* answer = BoundedReply::watch(*m_reply, {kMaxFeedBytes, idleTimeout, deadline});
+    connect(m_reply, &QNetworkReply::finished, this, [this, answer] {
         QNetworkReply* reply = std::exchange(m_reply, nullptr);
         reply->deleteLater();
-        const Result result = reply->error() == QNetworkReply::NoError
-                                  ? evaluate(reply->readAll(), m_currentVersion)
-                                  : failure(reply->errorString());
-        if (result.kind == Result::Kind::failed)
-            qCWarning(log::app, "update check failed: %s", qUtf8Printable(result.error));
-        present(result);
-        emit finished(result);
+        if (answer->timedOut())
+            finish(failure(tr("The update server took too long to answer.")));
+        else if (answer->tooLarge())
+            finish(failure(tr("The update feed is too large.")));
+        else if (reply->error() != QNetworkReply::NoError)
+            finish(failure(reply->errorString()));
+        else
+            // Reading a large feed is no work for the thread that draws the windows.
+            m_reading.setFuture(
+                QtConcurrent::run(&UpdateChecker::evaluate, answer->body(), m_currentVersion));
     });
+}
+
+void UpdateChecker::finish(const Result& result) {
+    m_checking = false;
+    if (result.kind == Result::Kind::failed)
+        qCWarning(log::app, "update check failed: %s", qUtf8Printable(result.error));
+    present(result);
+    emit finished(result);
 }
 
 void UpdateChecker::present(const Result& result) {
     if (!m_alert) {
         m_alert = new QMessageBox();
         m_alert->setWindowTitle(kApplicationName);
+        // The version, the notes and the error come from outside: shown as they are, never
+        // read as markup, so they can neither dress themselves up nor carry a link to open.
+        m_alert->setTextFormat(Qt::PlainText);
         m_download = new QPushButton(QStringLiteral("Open Download Page"), m_alert);
         connect(m_download, &QPushButton::clicked, this, [this] {
             if (openUrl && m_downloadPage.isValid())
@@ -127,6 +153,12 @@ void UpdateChecker::present(const Result& result) {
         break;
     }
     m_alert->setEscapeButton(close);
+    // The box shows its informative text in a label of its own that reads markup and opens
+    // links whatever the box's text format says: every label is held to plain text.
+    for (QLabel* label : m_alert->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
     windowPlacement::present(*m_alert);
 }
 
