@@ -280,8 +280,10 @@ TEST_F(PanelResultsTest, PagesAndEndsByRealKeys) {
 }
 
 TEST_F(PanelResultsTest, AltShowsTheQuickPicksAndAltDigitPastesThatResult) {
-    addTexts(12);
-    addText(QStringLiteral("#ff8800"));
+    addTexts(6);
+    for (const char* colour : {"#2ec27e", "#3584e4", "#ff8800", "#c01c28", "#f6d32d"})
+        addText(QString::fromLatin1(colour));
+    addText(QStringLiteral("https://example.org/release-notes"));
     openPanel();
     QTest::keyPress(&panel(), Qt::Key_Alt, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser().quickPicksShown(); }, 2000));
