@@ -196,7 +196,7 @@ bool waitForFrame(QQuickWindow& window, int timeoutMs = 5000) {
 }
 
 // The image rows or cards in view that show the photo symbol instead of their thumbnail.
-int withoutThumbnail(HistoryPanel& window) {
+int withoutThumbnail(HistoryPanel& window, const HistoryFeed& feed) {
     auto* results = window.rootObject()->findChild<QQuickItem*>(QStringLiteral("results"));
     if (!results)
         return -1;
@@ -214,7 +214,8 @@ int withoutThumbnail(HistoryPanel& window) {
             QQuickItem* item = nullptr;
             QMetaObject::invokeMethod(results, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
                                       Q_ARG(int, index));
-            if (item && !item->property("thumbnailDigest").toString().isEmpty() &&
+            if (item && index < int(feed.items().size()) &&
+                feed.items()[size_t(index)].thumbnailDigest &&
                 item->property("thumbnail").toString().isEmpty())
                 ++missing;
         }
@@ -323,7 +324,7 @@ void BM_HoldDownThrough2000(benchmark::State& state) {
         state.counters["presses"] = presses;
         state.counters["dropped"] = dropped;
         state.counters["frames"] = frames;
-        state.counters["no_thumbnail_at_end"] = withoutThumbnail(s.window());
+        state.counters["no_thumbnail_at_end"] = withoutThumbnail(s.window(), *s.feed);
         s.feed->setMode(BrowseMode::list);
         s.panel->hide();
     }

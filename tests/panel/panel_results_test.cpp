@@ -102,7 +102,8 @@ protected:
         std::vector<int> missing;
         for (int index : indicesInView()) {
             QQuickItem* item = itemAtIndex(index);
-            if (item && !item->property("thumbnailDigest").toString().isEmpty() &&
+            if (item && index < int(feed.items().size()) &&
+                feed.items()[size_t(index)].thumbnailDigest &&
                 item->property("thumbnail").toString().isEmpty())
                 missing.push_back(index);
         }

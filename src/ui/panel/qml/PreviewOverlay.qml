@@ -71,6 +71,9 @@ Item {
                         width: scroller.width
                         padding: 12
                         leftPadding: swatch.shown ? swatch.width + 12 : 12
+                        // A colour's one line sits level with the middle of its swatch.
+                        topPadding: swatch.shown && lineCount === 1
+                                    ? Math.max(12, (swatch.height - contentHeight) / 2) : 12
                         text: root.preview.body
                         textFormat: Text.PlainText
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
