@@ -1,8 +1,9 @@
 // The history panel on a virtual X display with 2,000 items of mixed kinds: from the shortcut's
 // key press to the panel's first frame on screen, from a typed letter to its results on screen
-// (past the 120 ms pause), the frames held ↓ leaves undrawn in the list and the grid, building the
-// panel (the part launch gains), and the real binary's launch time and resident memory after
-// opening the panel over 500 items, 200 of them images.
+// (past the 120 ms pause), the frames held ↓ leaves undrawn in the list and the grid (and the image
+// rows it leaves without their thumbnail), a new copy from its arrival to its row on screen,
+// building the panel (the part launch gains), and the real binary's launch time and resident
+// memory after opening the panel over 500 items, 200 of them images.
 #include "support/bench_main.h"
 #include "support/event_wait.h"
 #include "support/virtual_display.h"
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QQuickItem>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <X11/Xlib.h>
@@ -193,6 +195,34 @@ bool waitForFrame(QQuickWindow& window, int timeoutMs = 5000) {
     return ok;
 }
 
+// The image rows or cards in view that show the photo symbol instead of their thumbnail.
+int withoutThumbnail(HistoryPanel& window, const HistoryFeed& feed) {
+    auto* results = window.rootObject()->findChild<QQuickItem*>(QStringLiteral("results"));
+    if (!results)
+        return -1;
+    const qreal top = results->property("contentY").toReal();
+    std::vector<int> seen;
+    int missing = 0;
+    for (qreal y = top; y < top + results->height(); y += 10) {
+        for (qreal x = 20; x < results->width(); x += 60) {
+            int index = -1;
+            QMetaObject::invokeMethod(results, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, x),
+                                      Q_ARG(qreal, y));
+            if (index < 0 || std::find(seen.begin(), seen.end(), index) != seen.end())
+                continue;
+            seen.push_back(index);
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(results, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                      Q_ARG(int, index));
+            if (item && index < int(feed.items().size()) &&
+                feed.items()[size_t(index)].thumbnailDigest &&
+                item->property("thumbnail").toString().isEmpty())
+                ++missing;
+        }
+    }
+    return missing;
+}
+
 void BM_ShortcutToFirstFrame(benchmark::State& state) {
     PanelScene& s = scene();
     HotKeyCenter center(std::make_unique<X11HotKeys>(s.x11));
@@ -289,9 +319,12 @@ void BM_HoldDownThrough2000(benchmark::State& state) {
         }
         state.SetIterationTime(seconds(start));
         QObject::disconnect(onFrame);
+        // At the bottom, a moment later: every image row in view shows its thumbnail.
+        spinUntil([] { return false; }, 500);
         state.counters["presses"] = presses;
         state.counters["dropped"] = dropped;
         state.counters["frames"] = frames;
+        state.counters["no_thumbnail_at_end"] = withoutThumbnail(s.window(), *s.feed);
         s.feed->setMode(BrowseMode::list);
         s.panel->hide();
     }
@@ -303,6 +336,60 @@ BENCHMARK(BM_HoldDownThrough2000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// A copy arriving while the panel is open at the top: from the copy (its ingest) to the first
+// frame that shows its row, in the list and in the grid.
+void BM_NewCopyToRowOnScreen(benchmark::State& state) {
+    PanelScene& s = scene();
+    const bool grid = state.range(0) == 1;
+    if (!s.open()) {
+        state.SkipWithError("the panel did not open");
+        return;
+    }
+    s.feed->setMode(grid ? BrowseMode::grid : BrowseMode::list);
+    s.feed->setSelectionIndex(0);
+    spinUntil([] { return false; }, 300);
+    int round = 0;
+    std::vector<double> ingestMs;
+    std::vector<double> refreshMs;
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        const QString text = QStringLiteral("new copy %1 %2").arg(grid).arg(round++);
+        PasteboardSnapshot snapshot{{{pasteboardType::string, text.toUtf8()}},
+                                    QStringLiteral("org.example.Editor"),
+                                    QDateTime::currentDateTimeUtc()};
+        const auto start = Clock::now();
+        QFuture<IngestResult> ingest = s.store->ingest(snapshot);
+        bool ok = spinUntil([&] { return ingest.isFinished(); });
+        ingestMs.push_back(seconds(start) * 1000);
+        const auto listed = Clock::now();
+        s.feed->refreshAfterChange();
+        ok = ok && spinUntil([&] {
+                 return !s.feed->items().empty() && s.feed->items().front().previewText == text;
+             });
+        refreshMs.push_back(seconds(listed) * 1000);
+        const auto drawn = Clock::now();
+        ok = ok && waitForFrame(s.window());
+        frameMs.push_back(seconds(drawn) * 1000);
+        state.SetIterationTime(seconds(start));
+        if (!ok) {
+            state.SkipWithError("the new row never showed");
+            break;
+        }
+        spinUntil([] { return false; }, 300); // the row's fade ends
+    }
+    // Where the time goes: the store's ingest, the feed's reload, the frame that shows the row.
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["ingest_ms"] = median(ingestMs);
+    state.counters["reload_ms"] = median(refreshMs);
+    state.counters["frame_ms"] = median(frameMs);
+    s.feed->setMode(BrowseMode::list);
+    s.panel->hide();
+}
+BENCHMARK(BM_NewCopyToRowOnScreen)->ArgName("grid")->Arg(0)->Arg(1)->Apply(latencyRuns);
 
 // Building the panel once at launch: the window, its views and the preview presenter.
 void BM_BuildPanel(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPalette>
 #include <QPixmap>
+#include <QQuickWindow>
 #include <QStyle>
 #include <QTest>
 #include <QWidget>
@@ -17,6 +18,15 @@ void saveShot(QWidget& window, const QString& name) {
     QDir().mkpath(folder);
     QTest::qWait(100);
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+void saveShot(QQuickWindow& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("VARNET_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(100);
+    window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 void applyShotPalette() {

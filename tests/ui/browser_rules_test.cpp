@@ -75,9 +75,45 @@ TEST(BrowserKeyMap, DecidesEveryKeyFromOneTable) {
          Command::passOn},
         {"a letter types", key(Qt::Key_A, {}, "a"), listWith(), Command::passOn},
         {"plain p types", key(Qt::Key_P, {}, "p"), listWith(), Command::passOn},
+        {"page down", key(Qt::Key_PageDown), listWith(), Command::pageDown},
+        {"page up while searching, repeating", key(Qt::Key_PageUp, {}, {}, true),
+         listWith(true, false, false), Command::pageUp},
+        {"page down in a grid", key(Qt::Key_PageDown), gridWith(), Command::pageDown},
+        {"home in an empty field goes to the first", key(Qt::Key_Home), listWith(),
+         Command::moveToFirst},
+        {"end in an empty field goes to the last", key(Qt::Key_End), gridWith(),
+         Command::moveToLast},
+        {"home in typed text moves the cursor", key(Qt::Key_Home), listWith(true, false, false),
+         Command::passOn},
+        {"end in typed text moves the cursor", key(Qt::Key_End), listWith(true, false, false),
+         Command::passOn},
+        {"shift-home selects the typed text", key(Qt::Key_Home, Qt::ShiftModifier), listWith(),
+         Command::passOn},
+        {"ctrl-home goes to the first while searching", key(Qt::Key_Home, ctrl),
+         listWith(true, false, false), Command::moveToFirst},
+        {"ctrl-end goes to the last while searching", key(Qt::Key_End, ctrl),
+         listWith(true, false, false), Command::moveToLast},
+        {"alt-1 picks", key(Qt::Key_1, Qt::AltModifier, "1"), listWith(), Command::quickPick},
+        {"alt-9 picks while searching", key(Qt::Key_9, Qt::AltModifier, "9"),
+         listWith(true, false, false), Command::quickPick},
+        {"alt with a keypad digit picks", key(Qt::Key_4, Qt::AltModifier | Qt::KeypadModifier),
+         gridWith(), Command::quickPick},
+        {"alt-0 is no pick", key(Qt::Key_0, Qt::AltModifier, "0"), listWith(), Command::passOn},
+        {"alt-shift-1 is no pick", key(Qt::Key_1, Qt::AltModifier | Qt::ShiftModifier), listWith(),
+         Command::passOn},
+        {"a plain digit types", key(Qt::Key_1, {}, "1"), listWith(), Command::passOn},
     };
     for (const KeyCase& c : cases)
         EXPECT_EQ(browserKeyMap::command(c.press, c.state), c.expected) << c.name;
+}
+
+TEST(BrowserKeyMap, QuickPicksCountFromTheFirstResult) {
+    EXPECT_EQ(browserKeyMap::quickPickIndex(key(Qt::Key_1, Qt::AltModifier)), 0);
+    EXPECT_EQ(browserKeyMap::quickPickIndex(key(Qt::Key_9, Qt::AltModifier)), 8);
+    EXPECT_EQ(browserKeyMap::quickPickIndex(key(Qt::Key_0, Qt::AltModifier)), -1);
+    EXPECT_EQ(browserKeyMap::quickPickIndex(key(Qt::Key_1)), -1);
+    EXPECT_EQ(browserKeyMap::quickPickIndex(key(Qt::Key_1, Qt::AltModifier | Qt::ControlModifier)),
+              -1);
 }
 
 TEST(BrowserKeyMap, KeyCapsUseTheDesktopsNamesAndTheReturnSymbol) {
@@ -112,6 +148,32 @@ TEST(GridNavigation, ColumnsAndVerticalMoves) {
     for (const Move& m : moves)
         EXPECT_EQ(gridNavigation::verticalTarget(m.current, m.rows, m.columns, m.count), m.expected)
             << m.current << " by " << m.rows << " in " << m.columns << " columns of " << m.count;
+}
+
+TEST(GridNavigation, PagesAreTheRowsInViewAndStopAtTheEnds) {
+    // The panel's results area is 374 high: six rows of 54 after the list's 16 of inset, two
+    // card rows of 148 after the grid's 24.
+    EXPECT_EQ(gridNavigation::listRowsInView(374), 6);
+    EXPECT_EQ(gridNavigation::gridRowsInView(374), 2);
+    EXPECT_EQ(gridNavigation::listRowsInView(0), 1) << "never measured: one row";
+    EXPECT_EQ(gridNavigation::gridRowsInView(100), 1);
+    EXPECT_EQ(gridNavigation::listRowsInView(16 - 2 + 10 * 54), 10);
+
+    struct Page {
+        int current, rows, columns, count, expected;
+    };
+    const Page pages[] = {
+        {0, 6, 1, 2000, 6},       // a page down the list
+        {1996, 6, 1, 2000, 1999}, // past the end: the last
+        {3, -6, 1, 2000, 0},      // past the top: the first
+        {5, 2, 4, 100, 13},       // two card rows of four
+        {97, 2, 4, 100, 99},      // past the last card row: the last card
+        {6, -2, 4, 100, 0},       // past the top row: the first card
+        {0, 6, 1, 0, 0},          // nothing listed
+    };
+    for (const Page& p : pages)
+        EXPECT_EQ(gridNavigation::pageTarget(p.current, p.rows, p.columns, p.count), p.expected)
+            << p.current << " by " << p.rows << " rows of " << p.columns << " in " << p.count;
 }
 
 TEST(PanelGeometry, CentresOnTheAvailableAreaRaisedByEightPercent) {

@@ -11,9 +11,10 @@ enum class Modifiers {
     none,        // nothing held
     control,     // exactly Ctrl
     controlHeld, // Ctrl together with anything else
+    alt,         // exactly Alt
 };
 
-enum class When { always, grid, selection, preview };
+enum class When { always, grid, selection, preview, queryEmpty };
 
 struct Binding {
     int key;
@@ -25,6 +26,8 @@ struct Binding {
 
 // Space toggles the preview only while nothing is typed: otherwise it types a space.
 constexpr int kSpaceWhileQueryEmpty = -1;
+// Any of the digits 1 to 9.
+constexpr int kQuickPickDigit = -2;
 
 const std::array kBindings{
     Binding{Qt::Key_Up, Modifiers::any, When::always, BrowserCommand::moveUp},
@@ -42,6 +45,16 @@ const std::array kBindings{
     Binding{Qt::Key_G, Modifiers::control, When::always, BrowserCommand::toggleMode},
     Binding{Qt::Key_Y, Modifiers::control, When::always, BrowserCommand::togglePreview},
     Binding{Qt::Key_P, Modifiers::control, When::always, BrowserCommand::togglePin},
+    // The search field has no pages: Page Up and Down always page through the results.
+    Binding{Qt::Key_PageUp, Modifiers::any, When::always, BrowserCommand::pageUp},
+    Binding{Qt::Key_PageDown, Modifiers::any, When::always, BrowserCommand::pageDown},
+    // Home and End move the text cursor while there is text to move through; with Ctrl, or in
+    // an empty field, they go to the first and the last result.
+    Binding{Qt::Key_Home, Modifiers::control, When::always, BrowserCommand::moveToFirst},
+    Binding{Qt::Key_End, Modifiers::control, When::always, BrowserCommand::moveToLast},
+    Binding{Qt::Key_Home, Modifiers::none, When::queryEmpty, BrowserCommand::moveToFirst},
+    Binding{Qt::Key_End, Modifiers::none, When::queryEmpty, BrowserCommand::moveToLast},
+    Binding{kQuickPickDigit, Modifiers::alt, When::always, BrowserCommand::quickPick},
 };
 
 bool modifiersMatch(Modifiers wanted, Qt::KeyboardModifiers held) {
@@ -55,6 +68,8 @@ bool modifiersMatch(Modifiers wanted, Qt::KeyboardModifiers held) {
         return held == Qt::ControlModifier;
     case Modifiers::controlHeld:
         return held.testFlag(Qt::ControlModifier);
+    case Modifiers::alt:
+        return held == Qt::AltModifier;
     }
     return false;
 }
@@ -65,6 +80,8 @@ bool keyMatches(const Binding& binding, const BrowserKeyPress& press,
         return press.key == Qt::Key_Space && state.queryEmpty;
     if (binding.key == Qt::Key_Backspace)
         return isBackspace(press);
+    if (binding.key == kQuickPickDigit)
+        return press.key >= Qt::Key_1 && press.key <= Qt::Key_9;
     return press.key == binding.key;
 }
 
@@ -78,6 +95,8 @@ bool holds(When when, const BrowserKeyState& state) {
         return state.hasSelection;
     case When::preview:
         return state.previewShowing;
+    case When::queryEmpty:
+        return state.queryEmpty;
     }
     return false;
 }
@@ -100,6 +119,13 @@ BrowserCommand command(const BrowserKeyPress& press, const BrowserKeyState& stat
 bool isBackspace(const BrowserKeyPress& press) {
     return press.key == Qt::Key_Backspace || press.text == QStringLiteral("\x7f") ||
            press.text == QStringLiteral("\x08");
+}
+
+int quickPickIndex(const BrowserKeyPress& press) {
+    const Qt::KeyboardModifiers held = press.modifiers & ~Qt::KeypadModifier;
+    if (held != Qt::AltModifier || press.key < Qt::Key_1 || press.key > Qt::Key_9)
+        return -1;
+    return press.key - Qt::Key_1;
 }
 
 QString capText(const QKeySequence& keys) {

@@ -23,6 +23,11 @@ enum class BrowserCommand {
     deleteSelection,
     toggleMode,
     togglePin,
+    pageUp,
+    pageDown,
+    moveToFirst,
+    moveToLast,
+    quickPick,
 };
 
 // The state a key press is decided against.
@@ -46,6 +51,10 @@ namespace browserKeyMap {
 BrowserCommand command(const BrowserKeyPress& press, const BrowserKeyState& state);
 // The delete key, or a press that produced DEL or BS.
 bool isBackspace(const BrowserKeyPress& press);
+// Which result a quick pick (Alt+1 … Alt+9) activates, counted from 0; -1 for any other press.
+int quickPickIndex(const BrowserKeyPress& press);
+// How many results have a quick pick.
+constexpr int kQuickPicks = 9;
 // A key combination as the desktop writes it for the user (Ctrl+Y, Shift+↵).
 QString capText(const QKeySequence& keys);
 

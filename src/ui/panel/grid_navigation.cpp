@@ -19,4 +19,18 @@ int verticalTarget(int current, int rows, int columns, int count) {
     return lowerRowExists ? count - 1 : current;
 }
 
+int listRowsInView(double height) {
+    return std::max(1, int((height - kListInset + 2) / kListRowPitch));
+}
+
+int gridRowsInView(double height) {
+    return std::max(1, int((height - kInset + 6) / kGridRowPitch));
+}
+
+int pageTarget(int current, int rows, int columns, int count) {
+    if (count <= 0)
+        return current;
+    return std::clamp(current + rows * columns, 0, count - 1);
+}
+
 } // namespace varnet::gridNavigation

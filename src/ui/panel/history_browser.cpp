@@ -41,6 +41,8 @@ HistoryBrowser::HistoryBrowser(HistoryFeed& feed, PasteboardMonitor* monitor,
             &HistoryBrowser::selectionIndexChanged);
     connect(&feed, &HistoryFeed::selectionIndexChanged, this, &HistoryBrowser::hintsChanged);
     connect(&feed, &HistoryFeed::revisionChanged, this, &HistoryBrowser::revisionChanged);
+    // An Alt released while the panel was closed is never heard.
+    connect(&feed, &HistoryFeed::revisionChanged, this, [this] { setQuickPicksShown(false); });
     connect(&feed, &HistoryFeed::itemsChanged, this, [this] {
         emit hintsChanged();
         const QString first = firstHash();
@@ -145,6 +147,9 @@ bool HistoryBrowser::handleKey(int key, int modifiers, const QString& text, bool
 }
 
 bool HistoryBrowser::handleKey(const BrowserKeyPress& press) {
+    const Qt::KeyboardModifiers held = press.modifiers & ~Qt::KeypadModifier;
+    setQuickPicksShown(press.key == Qt::Key_Alt ? (held & ~Qt::AltModifier) == Qt::NoModifier
+                                                : held == Qt::AltModifier);
     switch (browserKeyMap::command(press, keyState())) {
     case BrowserCommand::passOn:
         return false;
@@ -187,8 +192,37 @@ bool HistoryBrowser::handleKey(const BrowserKeyPress& press) {
         if (const auto selected = m_feed.selectedItem())
             togglePin(*selected);
         break;
+    case BrowserCommand::pageUp:
+        movePage(-1);
+        break;
+    case BrowserCommand::pageDown:
+        movePage(1);
+        break;
+    case BrowserCommand::moveToFirst:
+        move(-m_feed.selectionIndex());
+        break;
+    case BrowserCommand::moveToLast:
+        move(int(m_feed.items().size()) - 1 - m_feed.selectionIndex());
+        break;
+    case BrowserCommand::quickPick:
+        // A held key picks once.
+        if (!press.autoRepeat)
+            clickItem(browserKeyMap::quickPickIndex(press));
+        break;
     }
     return true;
+}
+
+void HistoryBrowser::handleKeyRelease(int key) {
+    if (key == Qt::Key_Alt)
+        setQuickPicksShown(false);
+}
+
+void HistoryBrowser::setQuickPicksShown(bool shown) {
+    if (m_quickPicksShown == shown)
+        return;
+    m_quickPicksShown = shown;
+    emit quickPicksShownChanged();
 }
 
 void HistoryBrowser::move(int delta) {
@@ -209,6 +243,16 @@ void HistoryBrowser::moveVertically(int rows) {
     const int current = m_feed.selectionIndex();
     const int columns = gridNavigation::columns(m_gridWidth);
     move(gridNavigation::verticalTarget(current, rows, columns, count) - current);
+}
+
+void HistoryBrowser::movePage(int pages) {
+    const bool grid = m_feed.mode() == BrowseMode::grid;
+    const int rows = grid ? gridNavigation::gridRowsInView(m_viewHeight)
+                          : gridNavigation::listRowsInView(m_viewHeight);
+    const int columns = grid ? gridNavigation::columns(m_gridWidth) : 1;
+    const int current = m_feed.selectionIndex();
+    move(gridNavigation::pageTarget(current, pages * rows, columns, int(m_feed.items().size())) -
+         current);
 }
 
 void HistoryBrowser::activateSelection(std::optional<PasteMode> mode) {
@@ -261,6 +305,10 @@ void HistoryBrowser::loadThumbnail(int index) {
 
 void HistoryBrowser::setGridWidth(double width) {
     m_gridWidth = width;
+}
+
+void HistoryBrowser::setViewHeight(double height) {
+    m_viewHeight = height;
 }
 
 void HistoryBrowser::toggleMode() {

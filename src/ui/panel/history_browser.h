@@ -49,6 +49,7 @@ class HistoryBrowser : public QObject {
     Q_PROPERTY(QString unpinTooltip READ unpinTooltip CONSTANT)
     Q_PROPERTY(QString deleteTooltip READ deleteTooltip CONSTANT)
     Q_PROPERTY(QString pinnedTooltip READ pinnedTooltip CONSTANT)
+    Q_PROPERTY(bool quickPicksShown READ quickPicksShown NOTIFY quickPicksShownChanged)
 public:
     HistoryBrowser(HistoryFeed& feed, PasteboardMonitor* monitor, PasteService& pasteService,
                    Settings& settings, PreviewPresenter& preview, QObject* parent = nullptr);
@@ -73,16 +74,22 @@ public:
     QString deleteTooltip() const;
     QString pinnedTooltip() const;
     double gridWidth() const { return m_gridWidth; }
+    double viewHeight() const { return m_viewHeight; }
+    // Whether the first nine results show their quick-pick digits: while Alt alone is held.
+    bool quickPicksShown() const { return m_quickPicksShown; }
 
     // A key press while the panel has the focus; true when it was consumed.
     Q_INVOKABLE bool handleKey(int key, int modifiers, const QString& text, bool autoRepeat);
     bool handleKey(const BrowserKeyPress& press);
+    Q_INVOKABLE void handleKeyRelease(int key);
     // A single click on a row or card: selects it and pastes it at once.
     Q_INVOKABLE void clickItem(int index);
     Q_INVOKABLE void togglePinAt(int index);
     Q_INVOKABLE void deleteAt(int index);
     Q_INVOKABLE void loadThumbnail(int index);
     Q_INVOKABLE void setGridWidth(double width);
+    // The height of the results area, which sets how far Page Up and Page Down go.
+    Q_INVOKABLE void setViewHeight(double height);
     Q_INVOKABLE void toggleMode();
     Q_INVOKABLE void clearQuery();
     // The search field's own Return.
@@ -109,10 +116,13 @@ signals:
     void firstHashChanged();
     void hintsChanged();
     void countChanged();
+    void quickPicksShownChanged();
 
 private:
     void move(int delta);
     void moveVertically(int rows);
+    void movePage(int pages);
+    void setQuickPicksShown(bool shown);
     void activateSelection(std::optional<PasteMode> mode);
     void deleteSelection();
     void togglePin(const HistoryItem& item);
@@ -126,6 +136,8 @@ private:
     PreviewPresenter& m_preview;
     HistoryItemsModel* m_items;
     double m_gridWidth = 0;
+    double m_viewHeight = 0;
+    bool m_quickPicksShown = false;
     QString m_firstHash;
 };
 

@@ -304,17 +304,19 @@ QFuture<void> HistoryFeed::loadThumbnailIfNeeded(const HistoryItem& item) {
         return finished();
     m_inFlight.insert(key);
     BlobStore* blobs = &m_blobs;
+    // Read and decoded off the main thread, so that rows scrolling into view cost no frames.
     return QtConcurrent::run(&m_fileReads,
-                             [blobs, digest = *digest]() -> QByteArray {
+                             [blobs, digest = *digest]() -> std::optional<QImage> {
                                  try {
-                                     return blobs->read(digest);
+                                     return imageDecoder::decode(blobs->read(digest),
+                                                                 kThumbnailBound);
                                  } catch (const std::exception&) {
                                      return {}; // missing or unreadable: tried again next time
                                  }
                              })
-        .then(this, [this, key](const QByteArray& bytes) {
+        .then(this, [this, key](const std::optional<QImage>& image) {
             m_inFlight.remove(key);
-            if (std::optional<QImage> image = imageDecoder::decode(bytes, kThumbnailBound))
+            if (image)
                 insertThumbnail(key, *image);
         });
 }

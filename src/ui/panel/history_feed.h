@@ -152,7 +152,7 @@ private:
     // Numbers the totals reloads, so that one finishing late does not undo a newer one.
     quint64 m_totalsRequested = 0;
     quint64 m_totalsApplied = 0;
-    // Thumbnail file reads; declared last so that destroying the feed waits for a read in
+    // Thumbnail reads and decodes; declared last so that destroying the feed waits for one in
     // flight while the blob store it reads from still exists.
     QThreadPool m_fileReads;
 };

@@ -32,6 +32,7 @@ public:
         isPinnedRole,
         isSelectedRole,
         isImageRole,
+        thumbnailDigestRole,
     };
 
     // The most of an item's preview a card lays out (it shows six lines at most).
@@ -44,6 +45,13 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_items.size()); }
     const HistoryItem* itemAt(int row) const;
+    // Brings the rows to these items in small steps (rows removed, moved, inserted and changed),
+    // so that the views keep their scroll position and animate what changed; a list changed in
+    // too many places (a new search), or the first list of an opening, is taken in one reset.
+    void setItems(const std::vector<HistoryItem>& items);
+
+    // More steps than this and one reset is cheaper for the views than the steps.
+    static constexpr size_t kMostSteps = 64;
 
     // Icon addresses for the views; replaceable so that tests need no icon theme.
     std::function<QString(const std::optional<QString>& bundleID)> appIconSource;
@@ -54,6 +62,8 @@ signals:
 
 private:
     void reload();
+    void reset(const std::vector<HistoryItem>& items);
+    void indexThumbnails();
     void selectionMoved();
     void thumbnailChanged(const QString& key);
     QVariant value(const HistoryItem& item, int row, int role) const;
@@ -62,6 +72,8 @@ private:
     std::vector<HistoryItem> m_items;
     QHash<QString, QList<int>> m_rowsByThumbnail;
     int m_selectedRow = -1;
+    // From an opening (a new revision) to the end of the refresh it starts.
+    bool m_opening = false;
 };
 
 } // namespace varnet

@@ -4,6 +4,7 @@
 #include "core/item_texts.h"
 #include "ui/panel/history_feed.h"
 #include "ui/panel/lookup_image_provider.h"
+#include "ui/panel/swatch_color.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -202,6 +203,10 @@ QString PreviewPresenter::imageSource() const {
     if (!m_image)
         return {};
     return QStringLiteral("image://preview/%1").arg(m_imageGeneration);
+}
+
+QColor PreviewPresenter::swatch() const {
+    return m_item ? swatchColor(*m_item) : QColor();
 }
 
 QString PreviewPresenter::body() const {

@@ -2,6 +2,7 @@
 
 #include "core/history_item.h"
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -30,6 +31,7 @@ class PreviewPresenter : public QObject {
     Q_PROPERTY(QString body READ body NOTIFY bodyChanged)
     Q_PROPERTY(QString caption READ captionText NOTIFY bodyChanged)
     Q_PROPERTY(bool textScrolls READ textScrolls NOTIFY textScrollsChanged)
+    Q_PROPERTY(QColor swatch READ swatch NOTIFY itemChanged)
 public:
     // The overlay's paddings: 2 × 16 around the stack; 16 + 16, the spacing and the caption
     // below and above it; 2 × 12 around the text.
@@ -64,6 +66,8 @@ public:
     QString imageSource() const;
     QString body() const;
     QString captionText() const;
+    // The colour a colour item stands for; invalid for any other item.
+    QColor swatch() const;
     // The history panel; only its screen is used.
     void setAnchor(QWindow* anchor) { m_anchor = anchor; }
     QQuickView* window() const { return m_window.get(); }

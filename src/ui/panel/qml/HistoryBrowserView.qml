@@ -54,6 +54,7 @@ Rectangle {
                         event.accepted = view.browser.handleKey(event.key, event.modifiers,
                                                                 event.text, event.isAutoRepeat)
                     }
+                    Keys.onReleased: (event) => view.browser.handleKeyRelease(event.key)
                     onAccepted: view.browser.submit()
                     Text {
                         anchors.fill: parent
@@ -118,6 +119,8 @@ Rectangle {
             id: results
             width: parent.width
             height: parent.height - searchBar.height - footer.height - 2
+            onHeightChanged: view.browser.setViewHeight(height)
+            Component.onCompleted: view.browser.setViewHeight(height)
 
             Column {
                 anchors.centerIn: parent
@@ -191,6 +194,42 @@ Rectangle {
         easing.type: Easing.OutQuad
     }
 
+    // Rows and cards fade in; rows slide out towards the leading edge while fading, cards fade
+    // out; a moved one and the others make room. Each in 0.2 s, easing out.
+    component Fade: NumberAnimation {
+        property: "opacity"
+        duration: 200
+        easing.type: Easing.OutQuad
+    }
+    component Slide: NumberAnimation {
+        duration: 200
+        easing.type: Easing.OutQuad
+    }
+    Transition {
+        id: fadeIn
+        Fade { from: 0; to: 1 }
+    }
+    Transition {
+        id: rowOut
+        ParallelAnimation {
+            Fade { to: 0 }
+            Slide {
+                property: "x"
+                to: (view.LayoutMirroring.enabled ? 1 : -1) * 60
+            }
+        }
+    }
+    Transition {
+        id: cardOut
+        Fade { to: 0 }
+    }
+    Transition {
+        id: makeRoom
+        // An arrival cut short by another change still ends fully drawn.
+        Slide { properties: "x,y" }
+        Fade { to: 1 }
+    }
+
     Component {
         id: listComponent
         ListView {
@@ -202,8 +241,13 @@ Rectangle {
             leftMargin: 8
             rightMargin: 8
             boundsBehavior: Flickable.StopAtBounds
+            objectName: "results"
             model: view.browser.items
             reuseItems: true
+            add: fadeIn
+            remove: rowOut
+            move: makeRoom
+            displaced: makeRoom
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: HistoryRowView {
                 width: list.width - 16
@@ -223,6 +267,17 @@ Rectangle {
                 contentY = from
                 listScroll.to = to
                 listScroll.restart()
+            }
+            // After a removal the selection stays in view, however little.
+            function keepSelectionVisible() {
+                const index = view.browser.selectionIndex
+                if (listScroll.running || index < 0 || index >= count)
+                    return
+                positionViewAtIndex(index, ListView.Contain)
+            }
+            Connections {
+                target: list.model
+                function onRowsRemoved() { Qt.callLater(list.keepSelectionVisible) }
             }
             Connections {
                 target: view.browser
@@ -251,8 +306,13 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             cellWidth: Math.floor((width - 24 + 8) / columns)
             cellHeight: 142 + 6
+            objectName: "results"
             model: view.browser.items
             reuseItems: true
+            add: fadeIn
+            remove: cardOut
+            move: makeRoom
+            displaced: makeRoom
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             onWidthChanged: view.browser.setGridWidth(width)
             Component.onCompleted: view.browser.setGridWidth(width)
@@ -275,6 +335,17 @@ Rectangle {
                 contentY = from
                 gridScroll.to = to
                 gridScroll.restart()
+            }
+            // After a removal the selection stays in view, however little.
+            function keepSelectionVisible() {
+                const index = view.browser.selectionIndex
+                if (gridScroll.running || index < 0 || index >= count)
+                    return
+                positionViewAtIndex(index, GridView.Contain)
+            }
+            Connections {
+                target: grid.model
+                function onRowsRemoved() { Qt.callLater(grid.keepSelectionVisible) }
             }
             Connections {
                 target: view.browser

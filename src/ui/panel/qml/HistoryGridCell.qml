@@ -15,11 +15,26 @@ Item {
     required property string cardLabel
     required property string bodyText
     required property string thumbnail
+    required property string thumbnailDigest
     required property string appIcon
     required property bool isPinned
     required property bool isSelected
 
-    Component.onCompleted: browser.loadThumbnail(index)
+    // A card asks for its thumbnail whenever it comes into view, built or reused for another
+    // item, when its item's thumbnail changes, and when the cache let it go while on screen.
+    // The feed skips what it holds or is loading.
+    function requestThumbnail() {
+        if (thumbnailDigest.length > 0 && thumbnail.length === 0 && index >= 0)
+            browser.loadThumbnail(index)
+    }
+    Component.onCompleted: requestThumbnail()
+    onThumbnailDigestChanged: requestThumbnail()
+    onThumbnailChanged: if (thumbnail.length === 0) Qt.callLater(requestThumbnail)
+    GridView.onReused: {
+        // A reused card may come from a removal that faded it out.
+        opacity = 1
+        requestThumbnail()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -108,6 +123,16 @@ Item {
                 color: "transparent"
                 border.width: cell.isSelected ? 2 : 0.5
                 border.color: cell.isSelected ? cell.theme.accent : cell.theme.separator
+            }
+            // The first nine results are picked with Alt and their digit.
+            KeyCap {
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.margins: 5
+                visible: cell.browser.quickPicksShown && cell.index >= 0 && cell.index < 9
+                theme: cell.theme
+                keyText: cell.index + 1
+                color: cell.theme.window
             }
             Rectangle {
                 visible: cell.isPinned

@@ -12,6 +12,9 @@ Item {
     required property string secondaryText
     required property string symbol
     required property string thumbnail
+    required property string thumbnailDigest
+    required property string cardStyle
+    required property color cardColor
     required property string appIcon
     required property bool isPinned
     required property bool isSelected
@@ -19,9 +22,27 @@ Item {
 
     readonly property bool hovered: area.containsMouse
     readonly property bool showsButtons: isSelected || hovered
+    readonly property bool isColor: cardStyle === "color"
+    // The first nine results are picked with Alt and their digit.
+    readonly property bool showsQuickPick: browser.quickPicksShown && index >= 0 && index < 9
     implicitHeight: 52
 
-    Component.onCompleted: browser.loadThumbnail(index)
+    // A row asks for its thumbnail whenever it comes into view, built or reused for another
+    // item, when its item's thumbnail changes, and when the cache let it go while on screen.
+    // The feed skips what it holds or is loading.
+    function requestThumbnail() {
+        if (thumbnailDigest.length > 0 && thumbnail.length === 0 && index >= 0)
+            browser.loadThumbnail(index)
+    }
+    Component.onCompleted: requestThumbnail()
+    onThumbnailDigestChanged: requestThumbnail()
+    onThumbnailChanged: if (thumbnail.length === 0) Qt.callLater(requestThumbnail)
+    ListView.onReused: {
+        // A reused row may come from a removal that faded and slid it out.
+        opacity = 1
+        x = 0
+        requestThumbnail()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -53,12 +74,14 @@ Item {
 
         // The leading square: thumbnail, else the source application's icon, else a symbol.
         Rectangle {
+            objectName: "leadingSquare"
             anchors.verticalCenter: parent.verticalCenter
             width: 38
             height: 38
             radius: 8
             clip: true
             color: row.thumbnail.length > 0 ? "transparent"
+                   : row.isColor ? row.cardColor
                    : row.theme.alpha(row.theme.text, leadingIcon.visible ? 0.05 : 0.06)
             Image {
                 anchors.fill: parent
@@ -73,13 +96,14 @@ Item {
                 anchors.centerIn: parent
                 width: 28
                 height: 28
-                visible: row.thumbnail.length === 0 && !row.isImage && row.appIcon.length > 0
+                visible: row.thumbnail.length === 0 && !row.isImage && !row.isColor
+                         && row.appIcon.length > 0
                 source: visible ? row.appIcon : ""
                 sourceSize: Qt.size(56, 56)
             }
             Symbol {
                 anchors.centerIn: parent
-                visible: row.thumbnail.length === 0 && !leadingIcon.visible
+                visible: row.thumbnail.length === 0 && !row.isColor && !leadingIcon.visible
                 name: visible ? row.symbol : ""
                 tint: row.theme.secondaryText
                 size: 16
@@ -88,7 +112,7 @@ Item {
                 anchors.fill: parent
                 radius: 8
                 color: "transparent"
-                visible: row.thumbnail.length > 0
+                visible: row.thumbnail.length > 0 || row.isColor
                 border.width: 0.5
                 border.color: row.theme.separator
             }
@@ -96,7 +120,9 @@ Item {
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - 20 - 38 - 10 - (row.showsButtons ? 2 * 26 + 2 * 10 : 0)
+            width: row.width - 20 - 38 - 10
+                   - (row.showsQuickPick ? quickPick.width + 10
+                      : row.showsButtons ? 2 * 26 + 2 * 10 : 0)
             spacing: 2
             Row {
                 width: parent.width
@@ -131,7 +157,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 11
                     height: 11
-                    visible: (row.thumbnail.length > 0 || row.isImage) && row.appIcon.length > 0
+                    visible: (row.thumbnail.length > 0 || row.isImage || row.isColor)
+                             && row.appIcon.length > 0
                     source: visible ? row.appIcon : ""
                     sourceSize: Qt.size(22, 22)
                 }
@@ -153,7 +180,7 @@ Item {
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
-        visible: row.showsButtons
+        visible: row.showsButtons && !row.showsQuickPick
         SymbolButton {
             theme: row.theme
             symbol: row.isPinned ? "pin-slash" : "pin"
@@ -166,5 +193,15 @@ Item {
             tooltip: row.browser.deleteTooltip
             onClicked: row.browser.deleteAt(row.index)
         }
+    }
+
+    KeyCap {
+        id: quickPick
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        visible: row.showsQuickPick
+        theme: row.theme
+        keyText: row.index + 1
     }
 }

@@ -8,23 +8,10 @@ Row {
     property string label
     spacing: 4
 
-    Rectangle {
+    KeyCap {
         anchors.verticalCenter: parent.verticalCenter
-        width: cap.implicitWidth + 10
-        height: cap.implicitHeight + 4
-        radius: 4
-        color: hint.theme.alpha(hint.theme.text, 0.07)
-        border.width: 0.5
-        border.color: hint.theme.alpha(hint.theme.text, 0.08)
-        Text {
-            id: cap
-            anchors.centerIn: parent
-            text: hint.keyText
-            font.family: hint.theme.fontFamily
-            font.pixelSize: 10
-            font.weight: Font.DemiBold
-            color: hint.theme.secondaryText
-        }
+        theme: hint.theme
+        keyText: hint.keyText
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter

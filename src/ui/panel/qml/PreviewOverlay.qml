@@ -41,6 +41,19 @@ Item {
                     visible: root.preview.isImage && root.preview.imageSource.length === 0
                     running: visible
                 }
+                // A colour item shows its colour beside its text.
+                Rectangle {
+                    id: swatch
+                    objectName: "swatch"
+                    readonly property bool shown: !root.preview.isImage && root.preview.swatch.valid
+                    visible: shown
+                    width: shown ? Math.min(content.height, 96) : 0
+                    height: width
+                    radius: 8
+                    color: shown ? root.preview.swatch : "transparent"
+                    border.width: 0.5
+                    border.color: root.theme.separator
+                }
                 Flickable {
                     id: scroller
                     anchors.fill: parent
@@ -57,6 +70,10 @@ Item {
                         id: body
                         width: scroller.width
                         padding: 12
+                        leftPadding: swatch.shown ? swatch.width + 12 : 12
+                        // A colour's one line sits level with the middle of its swatch.
+                        topPadding: swatch.shown && lineCount === 1
+                                    ? Math.max(12, (swatch.height - contentHeight) / 2) : 12
                         text: root.preview.body
                         textFormat: Text.PlainText
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
