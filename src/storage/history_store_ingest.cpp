@@ -6,6 +6,7 @@
 #include "storage/blob_store.h"
 #include "storage/content_hash.h"
 #include "storage/database_pool.h"
+#include "storage/file_item_text.h"
 #include "storage/history_records.h"
 #include "storage/history_store_async.h"
 #include "storage/thumbnail_generator.h"
@@ -76,6 +77,16 @@ IngestResult HistoryStore::ingestSync(const PasteboardSnapshot& snapshot) {
             fullText = graphemeText::trimmed(*decoded);
             item.previewText = graphemeText::prefix(*fullText, kPreviewLength);
             fullText = graphemeText::prefix(*fullText, kFullTextLength);
+        }
+    }
+    // A file item is known by its files' names, whether or not the owner offered a text form.
+    if (item.kind == ItemKind::file) {
+        if (const auto list = snapshot.data(pasteboardType::fileURL)) {
+            const FileItemText named =
+                FileItemText::of(*list, fullText, kPreviewLength, kFullTextLength);
+            item.fileCount = named.fileCount;
+            item.previewText = named.preview;
+            fullText = named.fullText;
         }
     }
 
