@@ -189,6 +189,23 @@ TEST_F(PanelWindowTest, KeyMapDrivenByRealKeyEvents) {
     }
 }
 
+TEST_F(PanelWindowTest, TypingAfterMovingTheSelectionPastesTheTopMatch) {
+    addText("report one");
+    addText("report two");
+    openPanel();
+    pressAll({{Qt::Key_Down, Qt::NoModifier},
+              {Qt::Key_Down, Qt::NoModifier},
+              {Qt::Key_Down, Qt::NoModifier}});
+    ASSERT_EQ(feed.selectedItem()->previewText, QStringLiteral("item 8"));
+    type(QStringLiteral("report"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.items().size() == 2u; }, 5000));
+    settle();
+    EXPECT_EQ(feed.selectionIndex(), 0);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel().isVisible(); }, 5000));
+    EXPECT_EQ(pasteboard.data(pasteboardType::string), QByteArray("report two"));
+}
+
 TEST_F(PanelWindowTest, FileItemsShowTheirNamesInTheListAndTheGrid) {
     PasteboardSnapshot files;
     files.assets = {{pasteboardType::fileURL,
