@@ -159,6 +159,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 28. Full-text rows cut short by earlier versions are repaired on the store's own
     // threads; the result and any error are of no interest here.
     store->reindexTruncatedText();
+    // File items stored before files were named get their names from their stored lists; the
+    // list shows them once that is done.
+    futureCallbacks::onMain(
+        store->nameFileItems(), this,
+        [this](int64_t named) {
+            if (named > 0 && feed)
+                feed->refreshAfterChange();
+        },
+        [](const QString& error) {
+            qCCritical(log::app, "naming file items failed: %s", qUtf8Printable(error));
+        });
     // 29. Accessibility prompt and onboarding when input is not trusted.
     windows->showOnboardingWhenUntrusted();
 

@@ -66,7 +66,8 @@ QString lastPathComponent(const QString& path) {
 
 QString pathExtension(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1);
+    // A dot before a slash (a web address shown whole) starts no extension.
+    return dot < 0 || name.indexOf(u'/', dot) >= 0 ? QString() : name.mid(dot + 1);
 }
 
 } // namespace
@@ -99,7 +100,10 @@ GridCard::Style GridCard::style(const HistoryItem& item) {
     case ItemKind::image:
         return {Style::Kind::image, {}, {}};
     case ItemKind::file:
-        return {Style::Kind::file, {}, pathExtension(fileName(item))};
+        // Several files have no one extension.
+        return {Style::Kind::file,
+                {},
+                item.fileCount.value_or(1) == 1 ? pathExtension(fileName(item)) : QString()};
     case ItemKind::text:
     case ItemKind::other:
         break;
@@ -145,6 +149,10 @@ bool GridCard::isLink(const QString& text) {
 QString GridCard::fileName(const HistoryItem& item) {
     static const QRegularExpression lineBreaks(
         QStringLiteral("[\\x{A}-\\x{D}\\x{85}\\x{2028}\\x{2029}]"));
+    // A counted item's preview is made of its files' names already; a name or a URI may hold a
+    // slash that is no path's.
+    if (item.fileCount.value_or(0) > 0 && item.previewText && !item.previewText->isEmpty())
+        return *item.previewText;
     const QStringList lines =
         item.previewText.value_or(QString()).split(lineBreaks, Qt::SkipEmptyParts);
     if (lines.isEmpty())

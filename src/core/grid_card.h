@@ -41,7 +41,8 @@ public:
     static std::optional<Rgb> hexColor(const QString& text);
     // A web address with a host, or a bare domain with an optional path.
     static bool isLink(const QString& text);
-    // The last path component of the preview's first non-empty line, else "File".
+    // A counted file item's preview (its files' names); else the last path component of the
+    // preview's first non-empty line, else "File".
     static QString fileName(const HistoryItem& item);
     static QString shortAge(const QDateTime& since, const QDateTime& now);
 };

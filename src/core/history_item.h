@@ -25,6 +25,9 @@ struct HistoryItem {
     int64_t totalBytes = 0;
     OCRState ocrState = OCRState::none;
     std::optional<QDateTime> pinnedAt;
+    // How many entries a file item's list holds; absent for other kinds, and for a file item
+    // stored before files were counted until its list is read again.
+    std::optional<int64_t> fileCount;
 
     bool operator==(const HistoryItem&) const = default;
 };

@@ -4,6 +4,9 @@
 #include "core/grid_card.h"
 #include "core/relative_age.h"
 
+#include <QCoreApplication>
+#include <climits>
+
 namespace varnet::itemTexts {
 
 namespace {
@@ -37,9 +40,17 @@ QString rowTitle(const HistoryItem& item) {
     return text.isEmpty() ? item.primaryType : text;
 }
 
+QString fileCount(int64_t count) {
+    return count == 1 ? QCoreApplication::translate("varnet::itemTexts", "1 file")
+                      : QCoreApplication::translate("varnet::itemTexts", "%n files", nullptr,
+                                                    int(std::min<int64_t>(count, INT_MAX)));
+}
+
 QString rowDetail(const HistoryItem& item, const QDateTime& now) {
-    QString detail = byteCount::format(item.totalBytes) + kSeparator +
-                     relativeAge::fullWords(item.createdAt, now);
+    // A file list's byte count says nothing to the user; how many files it names does.
+    const bool counted = item.kind == ItemKind::file && item.fileCount.value_or(0) > 0;
+    QString detail = (counted ? fileCount(*item.fileCount) : byteCount::format(item.totalBytes)) +
+                     kSeparator + relativeAge::fullWords(item.createdAt, now);
     if (item.kind == ItemKind::image)
         if (const std::optional<QString> size = pixelSize(item))
             detail = *size + kSeparator + detail;

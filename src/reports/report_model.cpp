@@ -137,6 +137,20 @@ QString ReportModel::preview() const {
     return text;
 }
 
+bool ReportModel::canSend() const {
+    return m_reports.config().isComplete();
+}
+
+QString ReportModel::cannotSendReason() const {
+    return canSend() ? QString() : ReportFailure::notConfigured().description();
+}
+
+QString ReportModel::reportText() const {
+    // The message is what the user wrote the report for; pasted elsewhere it must come along.
+    const QString message = m_message.trimmed();
+    return message.isEmpty() ? preview() : message + QStringLiteral("\n\n") + preview();
+}
+
 OutgoingReport ReportModel::outgoing() const {
     const Config& config = m_reports.config();
     OutgoingReport report;

@@ -69,6 +69,13 @@ public:
     QJsonObject details() const;
     // The text of "Show what's sent".
     QString preview() const;
+    // Whether this build has somewhere to send reports (an endpoint, its identifier and key).
+    bool canSend() const;
+    // Why it has not, for the form to say as it opens; empty when it can send.
+    QString cannotSendReason() const;
+    // The report for pasting wherever the user reports problems: the message, when there is
+    // one, then the preview.
+    QString reportText() const;
     // The fields and files that send() uploads.
     OutgoingReport outgoing() const;
 

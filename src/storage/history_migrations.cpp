@@ -99,6 +99,12 @@ std::vector<Migration> all() {
              db.execute(QStringLiteral("ALTER TABLE \"item\" ADD COLUMN \"pinnedAt\" DATETIME"));
          }},
         {QStringLiteral("v6-long-histories"), speedUpLongHistories},
+        // File items are shown by their files' names and counted; items stored before get
+        // theirs when the store names them from their stored lists (nameFileItems).
+        {QStringLiteral("v7-file-names"),
+         [](DatabaseConnection& db) {
+             db.execute(QStringLiteral("ALTER TABLE \"item\" ADD COLUMN \"fileCount\" INTEGER"));
+         }},
     };
 }
 

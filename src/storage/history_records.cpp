@@ -86,6 +86,7 @@ HistoryItem decodeItem(const Statement& row) {
     item.ocrState = *ocr;
     if (const auto pinned = row.optionalText(row.column("pinnedAt")))
         item.pinnedAt = date(*pinned);
+    item.fileCount = optionalInteger(row, "fileCount");
     return item;
 }
 
@@ -103,13 +104,14 @@ HistoryAsset decodeAsset(const Statement& row) {
 void insert(DatabaseConnection& db, HistoryItem& item) {
     db.execute(QStringLiteral("INSERT INTO item (contentHash, createdAt, sourceBundleID, "
                               "primaryType, kind, previewText, thumbnailDigest, pixelWidth, "
-                              "pixelHeight, totalBytes, ocrState, pinnedAt) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "pixelHeight, totalBytes, ocrState, pinnedAt, fileCount) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {item.contentHash, item.createdAt, sqlValue::from(item.sourceBundleID),
                 item.primaryType, itemKind::rawValue(item.kind), sqlValue::from(item.previewText),
                 sqlValue::from(item.thumbnailDigest), sqlValue::from(item.pixelWidth),
                 sqlValue::from(item.pixelHeight), item.totalBytes,
-                static_cast<int64_t>(item.ocrState), sqlValue::from(item.pinnedAt)});
+                static_cast<int64_t>(item.ocrState), sqlValue::from(item.pinnedAt),
+                sqlValue::from(item.fileCount)});
     item.id = db.lastInsertRowId();
 }
 

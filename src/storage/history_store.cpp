@@ -98,6 +98,10 @@ QFuture<int64_t> HistoryStore::reindexTruncatedText() {
     return runAsync(m_workers, [this] { return reindexTruncatedTextSync(); });
 }
 
+QFuture<int64_t> HistoryStore::nameFileItems() {
+    return runAsync(m_changes, [this] { return nameFileItemsSync(); });
+}
+
 QFuture<PruneResult> HistoryStore::prune(const RetentionPolicy& policy) {
     return runAsync(m_changes, [this, policy] { return pruneSync(policy); });
 }

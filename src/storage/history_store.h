@@ -83,6 +83,11 @@ public:
     // Rewrites full-text rows that were cut to the preview; returns how many were repaired.
     QFuture<int64_t> reindexTruncatedText();
     int64_t reindexTruncatedTextSync();
+    // Names the file items stored before files were named and counted, from their stored
+    // lists; returns how many were named. An item whose list cannot be read is left for the
+    // next time.
+    QFuture<int64_t> nameFileItems();
+    int64_t nameFileItemsSync();
 
     // Pruning, pinning and deletion.
     QFuture<PruneResult> prune(const RetentionPolicy& policy);

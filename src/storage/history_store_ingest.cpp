@@ -5,6 +5,7 @@
 #include "storage/blob_store.h"
 #include "storage/content_hash.h"
 #include "storage/database_pool.h"
+#include "storage/file_item_text.h"
 #include "storage/history_records.h"
 #include "storage/history_store_async.h"
 #include "storage/plain_text.h"
@@ -73,6 +74,16 @@ IngestResult HistoryStore::ingestSync(const PasteboardSnapshot& snapshot) {
         plainText::Texts texts = plainText::of(*plain);
         item.previewText = std::move(texts.preview);
         fullText = std::move(texts.full);
+    }
+    // A file item is known by its files' names, whether or not the owner offered a text form.
+    if (item.kind == ItemKind::file) {
+        if (const auto list = snapshot.data(pasteboardType::fileURL)) {
+            const FileItemText named =
+                FileItemText::of(*list, fullText, kPreviewLength, kFullTextLength);
+            item.fileCount = named.fileCount;
+            item.previewText = named.preview;
+            fullText = named.fullText;
+        }
     }
 
     // Held until the rows are committed, so no sweep or deletion takes these blobs meanwhile.

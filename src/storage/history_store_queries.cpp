@@ -6,6 +6,7 @@
 #include "core/pasteboard_types.h"
 #include "storage/blob_store.h"
 #include "storage/database_pool.h"
+#include "storage/file_item_text.h"
 #include "storage/fts_query.h"
 #include "storage/history_order.h"
 #include "storage/history_records.h"
@@ -32,8 +33,8 @@ QString firstLinePreview(const QString& text) {
 
 std::optional<HistoryItem> HistoryStore::itemSync(int64_t itemId) {
     return m_pool->read([&](DatabaseConnection& db) -> std::optional<HistoryItem> {
-        auto found = historyOrder::items(
-            db, QStringLiteral("SELECT item.* FROM item WHERE id = ?"), {itemId});
+        auto found = historyOrder::items(db, QStringLiteral("SELECT item.* FROM item WHERE id = ?"),
+                                         {itemId});
         if (found.empty())
             return std::nullopt;
         return std::move(found.front());
@@ -191,6 +192,58 @@ int64_t HistoryStore::reindexTruncatedTextSync() {
     if (repaired > 0)
         qCInfo(log::store, "re-indexed full text of %ld item(s)", long(repaired));
     return repaired;
+}
+
+int64_t HistoryStore::nameFileItemsSync() {
+    const std::vector<int64_t> ids = m_pool->read([](DatabaseConnection& db) {
+        std::vector<int64_t> result;
+        Statement rows = db.prepare(
+            QStringLiteral("SELECT id FROM item WHERE kind = 'file' AND fileCount IS NULL"));
+        while (rows.next())
+            result.push_back(rows.integer(0));
+        return result;
+    });
+    int64_t named = 0;
+    for (const int64_t id : ids) {
+        std::vector<PasteboardSnapshot::Asset> payload;
+        try {
+            payload = payloadSync(id);
+        } catch (const Error&) {
+            continue;
+        }
+        const auto typed = [&](const QString& type) -> const QByteArray* {
+            for (const PasteboardSnapshot::Asset& asset : payload)
+                if (asset.type == type)
+                    return &asset.data;
+            return nullptr;
+        };
+        const QByteArray* list = typed(pasteboardType::fileURL);
+        if (!list)
+            continue;
+        std::optional<QString> ownerText;
+        if (const QByteArray* plain = typed(pasteboardType::string))
+            if (const auto decoded = graphemeText::decodeUtf8(*plain))
+                ownerText = graphemeText::trimmed(*decoded);
+        const FileItemText text =
+            FileItemText::of(*list, ownerText, kPreviewLength, kFullTextLength);
+        const bool changed = m_pool->write([&](DatabaseConnection& db) {
+            // Only an item still unnamed: one deleted or named meanwhile is left as it is.
+            db.execute(QStringLiteral("UPDATE item SET fileCount = ?, previewText = ? "
+                                      "WHERE id = ? AND fileCount IS NULL"),
+                       {text.fileCount, sqlValue::from(text.preview), id});
+            if (db.changes() == 0)
+                return false;
+            db.execute(QStringLiteral("UPDATE itemSearch SET previewText = ? "
+                                      "WHERE rowid = ? AND itemId = ?"),
+                       {sqlValue::from(text.fullText), id, id});
+            return true;
+        });
+        if (changed)
+            ++named;
+    }
+    if (named > 0)
+        qCInfo(log::store, "named %ld file item(s)", long(named));
+    return named;
 }
 
 } // namespace varnet

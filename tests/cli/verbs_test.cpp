@@ -1,6 +1,7 @@
 // The command line's verbs end to end: the real binary against a history made by the real
 // store, with and without the running application, on a private session bus.
 #include "cli/cli_fixture.h"
+#include "core/pasteboard_types.h"
 #include "storage/database_connection.h"
 #include "storage/instance_lock.h"
 
@@ -98,6 +99,30 @@ TEST_F(VerbsTest, ListAndSearchReadTheHistoryInPanelOrderWithoutTheApplication) 
     EXPECT_FALSE(found.out.contains("cherry"));
     // Words after the verb are one query.
     EXPECT_TRUE(varnet({"search", "cherry", "tart"}).out.contains("cherry tart"));
+}
+
+TEST_F(VerbsTest, FileItemsAreListedAndFoundByTheirFilesNames) {
+    PasteboardSnapshot files;
+    files.assets = {{pasteboardType::fileURL,
+                     "file:///home/ann/Documents/Annual%20Report%202024.pdf\r\n"
+                     "file:///home/ann/Documents/minutes.txt\r\n"
+                     "file:///home/ann/Documents/budget.ods\r\n"}};
+    files.capturedAt = QDateTime::currentDateTimeUtc();
+    const auto ids = prepareHistory({files, text("not a file")});
+
+    const QList<QByteArray> lines = varnet({"list"}).out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains("file"));
+    EXPECT_TRUE(lines[1].endsWith("Annual Report 2024.pdf and 2 more")) << lines[1].toStdString();
+    EXPECT_EQ(listed()[1].value("preview").toString(), "Annual Report 2024.pdf and 2 more");
+    for (const QString query : {"budget", "minutes.txt", "annual 2024"}) {
+        const Result found = varnet({"search", query});
+        EXPECT_EQ(found.exitCode, 0);
+        EXPECT_TRUE(found.out.contains("Annual Report 2024.pdf and 2 more"))
+            << query.toStdString() << ": " << found.out.toStdString();
+        EXPECT_FALSE(found.out.contains("not a file"));
+    }
+    EXPECT_EQ(listedIds({"--limit", "1"}), (std::vector<int64_t>{ids[1]}));
 }
 
 TEST_F(VerbsTest, TerminalEscapesInCopiedTextDoNotReachTheTerminal) {

@@ -1,4 +1,5 @@
 #include "core/byte_count.h"
+#include "core/grid_card.h"
 #include "core/item_texts.h"
 #include "core/relative_age.h"
 
@@ -79,6 +80,46 @@ TEST_F(ItemTextsTest, CardTitlesAndMetaLines) {
     EXPECT_EQ(itemTexts::cardMeta(text, std::nullopt, kNow), "5m");
 }
 
+TEST_F(ItemTextsTest, FileItemsShowTheirNamesAndHowManyFiles) {
+    const auto files = [](std::optional<QString> preview, std::optional<int64_t> count) {
+        HistoryItem i = item(ItemKind::file, std::move(preview));
+        i.primaryType = QStringLiteral("public.file-url");
+        i.totalBytes = 162;
+        i.fileCount = count;
+        return i;
+    };
+    const struct {
+        const char* name;
+        HistoryItem item;
+        const char* title;
+        const char* detail;
+        const char* caption;
+        const char* extension;
+    } cases[] = {
+        {"several files", files("Annual Report 2024.pdf and 2 more", 3),
+         "Annual Report 2024.pdf and 2 more", "3 files · 5 minutes ago",
+         "Annual Report 2024.pdf and 2 more", ""},
+        {"one file", files("Annual Report 2024.pdf", 1), "Annual Report 2024.pdf",
+         "1 file · 5 minutes ago", "Annual Report 2024.pdf", "pdf"},
+        // A name taken from another scheme's URI holds slashes that are no path's.
+        {"a web address", files("https://example.com/", 1), "https://example.com/",
+         "1 file · 5 minutes ago", "https://example.com/", ""},
+        // Not named yet (stored before files were counted): as before.
+        {"not counted", files("/home/ann/a.pdf", std::nullopt), "/home/ann/a.pdf",
+         "162 bytes · 5 minutes ago", "a.pdf", "pdf"},
+        {"a list that named no file", files(std::nullopt, 0), "public.file-url",
+         "162 bytes · 5 minutes ago", "File", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(itemTexts::rowTitle(c.item), QString::fromUtf8(c.title));
+        EXPECT_EQ(itemTexts::rowDetail(c.item, kNow), QString::fromUtf8(c.detail));
+        EXPECT_EQ(itemTexts::cardTitle(c.item), QString::fromUtf8(c.caption));
+        EXPECT_EQ(GridCard::style(c.item).extension, QString::fromUtf8(c.extension));
+    }
+    EXPECT_EQ(itemTexts::fileCount(10'000), "10000 files");
+}
+
 TEST_F(ItemTextsTest, KindSymbols) {
     EXPECT_EQ(itemTexts::kindSymbol(ItemKind::text), "text");
     EXPECT_EQ(itemTexts::kindSymbol(ItemKind::image), "photo");
@@ -88,7 +129,7 @@ TEST_F(ItemTextsTest, KindSymbols) {
 
 TEST_F(ItemTextsTest, ByteCountsUseDecimalUnits) {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "0 bytes"},   {1, "1 byte"},        {999, "999 bytes"},    {1000, "1.0 kB"},
+        {0, "0 bytes"},   {1, "1 byte"},         {999, "999 bytes"},    {1000, "1.0 kB"},
         {1500, "1.5 kB"}, {2'100'000, "2.1 MB"}, {1'048'576, "1.0 MB"}, {3'500'000'000, "3.5 GB"},
     };
     for (const auto& [bytes, expected] : cases)

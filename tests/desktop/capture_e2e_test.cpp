@@ -99,6 +99,47 @@ TEST_F(CaptureDesktopTest, RichTextIsStoredInTheFiltersOrderBesideOddTargets) {
     EXPECT_EQ(item.primaryType, t::rtf);
 }
 
+TEST_F(CaptureDesktopTest, FilesCopiedInAFileManagerAreNamedByTheirFiles) {
+    const QByteArray list = "file:///home/ann/Documents/Annual%20Report%202024.pdf\r\n"
+                            "file:///home/ann/Documents/minutes.txt\r\n"
+                            "file:///home/ann/Documents/budget.ods\r\n";
+    const QString listFile = QDir(home()).filePath("files.uri");
+    const QString copiedFile = QDir(home()).filePath("files.copied");
+    test::TempHome::writeFile(listFile, list);
+    test::TempHome::writeFile(copiedFile,
+                              "copy\nfile:///home/ann/Documents/Annual%20Report%202024.pdf\n"
+                              "file:///home/ann/Documents/minutes.txt\n"
+                              "file:///home/ann/Documents/budget.ods");
+    launch();
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } owners[] = {
+        // A file manager offering no text form.
+        {"list alone",
+         {"text/uri-list=@" + listFile, "x-special/gnome-copied-files=@" + copiedFile}},
+        // One offering the full paths as text too (the list differs by its last line end).
+        {"with paths",
+         {"text/uri-list=@" + listFile + ".2", "x-special/gnome-copied-files=@" + copiedFile,
+          "text/plain=/home/ann/Documents/Annual Report 2024.pdf\n"
+          "/home/ann/Documents/minutes.txt\n/home/ann/Documents/budget.ods"}},
+    };
+    test::TempHome::writeFile(listFile + ".2", list.chopped(2));
+    size_t count = 0;
+    for (const auto& owner : owners) {
+        SCOPED_TRACE(owner.name);
+        QProcess* peer = copyWithPeer(owner.arguments);
+        ASSERT_TRUE(waitForItems(++count)) << dump().toStdString();
+        const HistoryItem item = items()[0];
+        EXPECT_EQ(item.kind, ItemKind::file);
+        EXPECT_EQ(item.previewText, QStringLiteral("Annual Report 2024.pdf and 2 more"));
+        EXPECT_EQ(item.fileCount, 3);
+        EXPECT_EQ(store().searchSync(QStringLiteral("budget"), 10).front().id, item.id);
+        peer->kill();
+        peer->waitForFinished(5000);
+    }
+}
+
 TEST_F(CaptureDesktopTest, HungDyingAndEmptyOwnersDoNotStopLaterCopies) {
     launch();
     // An owner that answers nothing for far longer than a copy takes.

@@ -98,5 +98,35 @@ TEST_F(StorageDesktopTest, FirstVersionHistoryIsMigratedAtLaunchAndKept) {
               fs::perms::owner_all);
 }
 
+TEST_F(StorageDesktopTest, FileItemsOfAnEarlierVersionAreNamedAfterLaunch) {
+    makeSupportDirectory();
+    const QByteArray list = "file:///home/ann/Documents/Annual%20Report%202024.pdf\r\n"
+                            "file:///home/ann/Documents/minutes.txt\r\n";
+    {
+        BlobStore blobs(QDir(supportDirectory()).filePath("blobs"));
+        const QString digest = blobs.store(list).hex;
+        DatabaseConnection db(historyFile());
+        test::createFirstVersionSchema(db);
+        db.execute(QStringLiteral("INSERT INTO item VALUES (1, 'h1', '2024-01-02 03:04:05.000', "
+                                  "NULL, 'public.file-url', 'file', NULL, NULL, NULL, NULL, ?)"),
+                   {int64_t(list.size())});
+        db.execute(QStringLiteral("INSERT INTO asset (itemId, ordinal, type, digest, byteCount) "
+                                  "VALUES (1, 0, 'public.file-url', ?, ?)"),
+                   {digest, int64_t(list.size())});
+        db.execute(QStringLiteral(
+            "INSERT INTO itemSearch (previewText, ocrText, itemId) VALUES (NULL, NULL, 1)"));
+    }
+    launch();
+    EXPECT_TRUE(waitForLog("named 1 file item(s)"));
+    EXPECT_EQ(terminateApp(), 0);
+
+    BlobStore blobs(QDir(supportDirectory()).filePath("blobs"));
+    HistoryStore store(historyFile(), blobs);
+    const auto found = store.searchSync(QStringLiteral("minutes"), 10);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].previewText, QStringLiteral("Annual Report 2024.pdf and 1 more"));
+    EXPECT_EQ(found[0].fileCount, 2);
+}
+
 } // namespace
 } // namespace varnet

@@ -241,16 +241,27 @@ TEST_F(TrayTest, TheMenuOverDBusDrivesTheSettingsTheHistoryAndQuit) {
         << statistics().toStdString();
     EXPECT_EQ(storedSettings().value("maxItems").toInt(), 100);
 
-    // "Clear History…" asks first; "Clear History" leaves only the pinned item.
-    choose(openMenu(), "Clear History…");
-    QByteArray alert;
-    ASSERT_TRUE(waitUntil([&] {
-        run("xdotool", {"search", "--onlyvisible", "--name", "^Varnet$"}, &alert, 3000);
-        return !alert.trimmed().isEmpty();
-    }));
-    const QString window = QString::fromLatin1(alert.trimmed().split('\n').value(0));
-    run("xdotool", {"windowactivate", "--sync", window}, nullptr, 5000);
-    run("xdotool", {"key", "--window", window, "Return"}, nullptr, 5000);
+    // "Clear History…" asks first. Return is Cancel and keeps the history; "Clear History",
+    // reached with Tab, leaves only the pinned item.
+    const auto answerAlert = [&](const QStringList& keys) {
+        choose(openMenu(), "Clear History…");
+        QByteArray alert;
+        ASSERT_TRUE(waitUntil([&] {
+            run("xdotool", {"search", "--onlyvisible", "--name", "^Varnet$"}, &alert, 3000);
+            return !alert.trimmed().isEmpty();
+        }));
+        const QString window = QString::fromLatin1(alert.trimmed().split('\n').value(0));
+        run("xdotool", {"windowactivate", "--sync", window}, nullptr, 5000);
+        run("xdotool", QStringList{"key"} + keys, nullptr, 5000);
+        ASSERT_TRUE(waitUntil([&] {
+            run("xdotool", {"search", "--onlyvisible", "--name", "^Varnet$"}, &alert, 3000);
+            return alert.trimmed().isEmpty();
+        })) << "the alert stayed after "
+            << keys.join(' ').toStdString();
+    };
+    answerAlert({"Return"});
+    EXPECT_TRUE(statistics().startsWith("101 items · ")) << statistics().toStdString();
+    answerAlert({"Tab", "Return"});
     ASSERT_TRUE(waitUntil([&] { return statistics().startsWith("1 item · "); }))
         << statistics().toStdString();
 

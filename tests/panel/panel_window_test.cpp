@@ -5,6 +5,7 @@
 #include "ui/panel/panel_geometry.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRasterWindow>
@@ -26,6 +27,15 @@ protected:
         for (const auto& [key, modifiers] : keys)
             press(key, modifiers);
         settle();
+    }
+    // With VARNET_SHOTS naming a folder, a picture of the panel as it is drawn now.
+    void saveShot(const QString& name) {
+        const QString folder = qEnvironmentVariable("VARNET_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QTest::qWait(200);
+        panel().grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
     QByteArray windowState() {
         QProcess xprop;
@@ -177,6 +187,56 @@ TEST_F(PanelWindowTest, KeyMapDrivenByRealKeyEvents) {
         controller->hide();
         EXPECT_FALSE(preview().showing()) << "hiding the panel hides the preview";
     }
+}
+
+TEST_F(PanelWindowTest, TypingAfterMovingTheSelectionPastesTheTopMatch) {
+    addText("report one");
+    addText("report two");
+    openPanel();
+    pressAll({{Qt::Key_Down, Qt::NoModifier},
+              {Qt::Key_Down, Qt::NoModifier},
+              {Qt::Key_Down, Qt::NoModifier}});
+    ASSERT_EQ(feed.selectedItem()->previewText, QStringLiteral("item 8"));
+    type(QStringLiteral("report"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.items().size() == 2u; }, 5000));
+    settle();
+    EXPECT_EQ(feed.selectionIndex(), 0);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel().isVisible(); }, 5000));
+    EXPECT_EQ(pasteboard.data(pasteboardType::string), QByteArray("report two"));
+}
+
+TEST_F(PanelWindowTest, FileItemsShowTheirNamesInTheListAndTheGrid) {
+    PasteboardSnapshot files;
+    files.assets = {{pasteboardType::fileURL,
+                     "file:///home/ann/Documents/Annual%20Report%202024.pdf\r\n"
+                     "file:///home/ann/Documents/minutes.txt\r\n"
+                     "file:///home/ann/Documents/budget.ods\r\n"}};
+    files.capturedAt = QDateTime::currentDateTimeUtc();
+    store.ingestSync(files);
+    PasteboardSnapshot one;
+    one.assets = {{pasteboardType::fileURL, "file:///home/ann/Pictures/beach.jpg"},
+                  {pasteboardType::string, "/home/ann/Pictures/beach.jpg"}};
+    one.capturedAt = QDateTime::currentDateTimeUtc();
+    store.ingestSync(one);
+    openPanel();
+    HistoryItemsModel& rows = *browser().items();
+    const auto text = [&](int row, int role) {
+        return rows.data(rows.index(row), role).toString();
+    };
+    EXPECT_EQ(text(0, HistoryItemsModel::primaryTextRole), QStringLiteral("beach.jpg"));
+    EXPECT_TRUE(text(0, HistoryItemsModel::secondaryTextRole).startsWith("1 file · "));
+    EXPECT_EQ(text(1, HistoryItemsModel::primaryTextRole),
+              QStringLiteral("Annual Report 2024.pdf and 2 more"));
+    EXPECT_TRUE(text(1, HistoryItemsModel::secondaryTextRole).startsWith("3 files · "));
+    EXPECT_EQ(text(1, HistoryItemsModel::titleRole),
+              QStringLiteral("Annual Report 2024.pdf and 2 more"));
+    EXPECT_EQ(text(0, HistoryItemsModel::cardLabelRole), QStringLiteral("JPG"));
+    EXPECT_EQ(text(1, HistoryItemsModel::cardLabelRole), QStringLiteral("3 FILES"));
+    saveShot(QStringLiteral("panel-file-rows"));
+    press(Qt::Key_G, Qt::ControlModifier);
+    settle();
+    saveShot(QStringLiteral("panel-file-cards"));
 }
 
 TEST_F(PanelWindowTest, GridRowsFollowTheMeasuredWidth) {

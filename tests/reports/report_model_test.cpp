@@ -299,9 +299,32 @@ TEST_F(ReportModelTest, NotConfiguredFails) {
     incomplete.url.reset();
     Reports unconfigured(incomplete, folder(), nullptr);
     ReportModel model(unconfigured);
+    // Known before sending, for the window to say as it opens.
+    EXPECT_FALSE(model.canSend());
+    EXPECT_EQ(model.cannotSendReason(), QStringLiteral("Reporting isn't set up in this build."));
     sendAndWait(model);
     EXPECT_EQ(model.state(), State::failed);
     EXPECT_EQ(model.failureMessage(), QStringLiteral("Reporting isn't set up in this build."));
+}
+
+TEST_F(ReportModelTest, TheReportAsTextIsTheMessageThenWhatIsSent) {
+    ReportModel model(reports);
+    EXPECT_TRUE(model.canSend());
+    EXPECT_TRUE(model.cannotSendReason().isEmpty());
+    const struct {
+        const char* message;
+        const char* lead; // what comes before the preview
+    } cases[] = {
+        {"", ""},
+        {" \n\t ", ""},
+        {"  The panel froze.\nTwice.\n", "The panel froze.\nTwice.\n\n"},
+    };
+    for (const auto& c : cases) {
+        model.setMessage(QString::fromUtf8(c.message));
+        EXPECT_EQ(model.reportText(), QString::fromUtf8(c.lead) + model.preview()) << c.message;
+    }
+    model.setIncludeDetails(false);
+    EXPECT_TRUE(model.reportText().endsWith(QStringLiteral("No technical details.")));
 }
 
 } // namespace

@@ -15,7 +15,8 @@ const std::vector<QString> kAllMigrations = {QStringLiteral("v1-history"),
                                              QStringLiteral("v3-reocr-pinned-languages"),
                                              QStringLiteral("v4-reocr-titles"),
                                              QStringLiteral("v5-pins"),
-                                             QStringLiteral("v6-long-histories")};
+                                             QStringLiteral("v6-long-histories"),
+                                             QStringLiteral("v7-file-names")};
 
 QStringList columns(DatabaseConnection& db, const QString& table) {
     QStringList names;
@@ -35,12 +36,13 @@ QStringList columns(DatabaseConnection& db, const QString& table) {
 TEST_F(StoreTest, NewFileGetsTheWholeSchema) {
     DatabaseConnection& db = sql();
     EXPECT_EQ(migrator::applied(db), kAllMigrations);
-    EXPECT_EQ(columns(db, QStringLiteral("item")),
-              (QStringList{"id INTEGER", "contentHash TEXT NOT NULL", "createdAt DATETIME NOT NULL",
-                           "sourceBundleID TEXT", "primaryType TEXT NOT NULL", "kind TEXT NOT NULL",
-                           "previewText TEXT", "thumbnailDigest TEXT", "pixelWidth INTEGER",
-                           "pixelHeight INTEGER", "totalBytes INTEGER NOT NULL",
-                           "ocrState INTEGER NOT NULL = 2", "pinnedAt DATETIME"}));
+    EXPECT_EQ(
+        columns(db, QStringLiteral("item")),
+        (QStringList{"id INTEGER", "contentHash TEXT NOT NULL", "createdAt DATETIME NOT NULL",
+                     "sourceBundleID TEXT", "primaryType TEXT NOT NULL", "kind TEXT NOT NULL",
+                     "previewText TEXT", "thumbnailDigest TEXT", "pixelWidth INTEGER",
+                     "pixelHeight INTEGER", "totalBytes INTEGER NOT NULL",
+                     "ocrState INTEGER NOT NULL = 2", "pinnedAt DATETIME", "fileCount INTEGER"}));
     EXPECT_EQ(
         columns(db, QStringLiteral("asset")),
         (QStringList{"id INTEGER", "itemId INTEGER NOT NULL", "ordinal INTEGER NOT NULL",

@@ -157,7 +157,7 @@ TEST_F(StoreTest, RecordsEachKindOfCopy) {
          ItemKind::file,
          OCRState::none,
          false,
-         std::nullopt},
+         QStringLiteral("a.png")},
         {"truncated png",
          {{pasteboardType::png, png.left(png.size() / 3)}},
          pasteboardType::png,

@@ -349,5 +349,53 @@ TEST_F(HistoryFeedTest, PinningKeepsTheItemSelectedAtItsNewPlace) {
     EXPECT_EQ(feed.selectionIndex(), 1);
 }
 
+TEST_F(HistoryFeedTest, AChangedQuerySelectsTheFirstResult) {
+    for (const char* text : {"note one", "apple", "note two", "note three", "banana", "cherry"})
+        addText(text);
+    feed.beginObserving();
+    await(feed.refresh());
+    const auto searched = [&](const QString& query) {
+        QSignalSpy loads(&feed, &HistoryFeed::isLoadingChanged);
+        feed.setQuery(query);
+        // The selection is on the first row at once, and on the first result once they are in.
+        EXPECT_EQ(feed.selectionIndex(), 0) << query.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loads.count() >= 2; }, 5000));
+    };
+
+    feed.moveSelection(1);
+    feed.moveSelection(1);
+    feed.moveSelection(1);
+    ASSERT_EQ(feed.selectionIndex(), 3);
+    searched(QStringLiteral("note"));
+    ASSERT_EQ(feed.items().size(), 3u);
+    EXPECT_EQ(feed.selectionIndex(), 0);
+    EXPECT_EQ(feed.selectedItem()->previewText, QStringLiteral("note three"));
+
+    // Moving within the results, then narrowing them, starts again at the top.
+    feed.moveSelection(2);
+    searched(QStringLiteral("note t"));
+    EXPECT_EQ(feed.selectedItem()->previewText, QStringLiteral("note three"));
+
+    // A search whose results arrive after the selection moved again still starts at the top.
+    feed.setQuery(QStringLiteral("note"));
+    feed.moveSelection(1);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return feed.items().size() == 3u && !feed.isLoading(); }, 5000));
+    EXPECT_EQ(feed.selectionIndex(), 0);
+
+    // A new copy reloads the same query: the selection keeps its place, as before.
+    feed.moveSelection(2);
+    addText("note four");
+    await(feed.refreshAfterChange());
+    ASSERT_EQ(feed.items().size(), 4u);
+    EXPECT_EQ(feed.selectionIndex(), 2);
+
+    // Clearing the search is a change of query too.
+    searched(QString());
+    EXPECT_EQ(feed.selectionIndex(), 0);
+    EXPECT_EQ(feed.items().size(), 7u);
+    feed.endObserving();
+}
+
 } // namespace
 } // namespace varnet

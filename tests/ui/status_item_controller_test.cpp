@@ -436,7 +436,7 @@ TEST_F(StatusMenuTest, CallbacksAndTheClearHistoryConfirmation) {
                              "This cannot be undone."));
     EXPECT_EQ(alert->icon(), QMessageBox::Warning);
     EXPECT_EQ(confirmation.clearButton()->text(), QStringLiteral("Clear History"));
-    EXPECT_EQ(alert->defaultButton(), confirmation.clearButton());
+    EXPECT_EQ(alert->defaultButton(), confirmation.cancelButton()) << "never the destructive one";
     confirmation.cancelButton()->click();
     EXPECT_FALSE(alert->isVisible());
     EXPECT_EQ(cleared, 0);
@@ -450,6 +450,39 @@ TEST_F(StatusMenuTest, CallbacksAndTheClearHistoryConfirmation) {
     entry(QStringLiteral("Clear History…"))->trigger();
     confirmation.clearButton()->click();
     EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(StatusMenuTest, ReturnInTheClearConfirmationKeepsTheHistory) {
+    addItems(3);
+    controller.onClearHistory = [&] { store.deleteAllSync(false); };
+    open();
+    ClearHistoryConfirmation& confirmation = controller.clearConfirmation();
+    // The keys go in as the window system hands them over: to the alert's focused button.
+    const auto key = [&](Qt::Key pressed) {
+        QMessageBox* alert = confirmation.alert();
+        ASSERT_TRUE(alert && alert->isVisible());
+        QTest::keyClick(alert->windowHandle(), pressed);
+        EXPECT_FALSE(alert->isVisible()) << "the key answered the alert";
+    };
+
+    entry(QStringLiteral("Clear History…"))->trigger();
+    key(Qt::Key_Return);
+    EXPECT_EQ(store.countSync(), 3);
+
+    // Shown again after the pointer chose a button, Return is still Cancel.
+    entry(QStringLiteral("Clear History…"))->trigger();
+    confirmation.clearButton()->setFocus(); // where a click on it leaves the focus
+    key(Qt::Key_Escape);
+    entry(QStringLiteral("Clear History…"))->trigger();
+    key(Qt::Key_Enter);
+    EXPECT_EQ(store.countSync(), 3);
+
+    // Clearing from the keyboard takes a deliberate move to the button first.
+    entry(QStringLiteral("Clear History…"))->trigger();
+    QTest::keyClick(confirmation.alert()->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(confirmation.alert()->focusWidget(), confirmation.clearButton());
+    key(Qt::Key_Return);
+    EXPECT_EQ(store.countSync(), 0);
 }
 
 TEST(StatusMenuTexts, VersionLine) {

@@ -90,6 +90,9 @@ TEST_F(ReportWindowTest, ACrashOpensTheFormWithTheCrashAttached) {
     EXPECT_TRUE(form().detailsSwitch()->isChecked());
     EXPECT_FALSE(form().previewBox()->isVisible());
     EXPECT_FALSE(form().failureLabel()->isVisible());
+    EXPECT_FALSE(form().copyButton()->isVisible()) << "a build that sends offers no copy";
+    EXPECT_TRUE(form().noteLabel()->isVisible());
+    EXPECT_TRUE(form().sendButton()->isEnabled());
     test::saveShot(shown, QStringLiteral("report-form-crash"));
 
     form().showDetailsButton()->click();
@@ -233,6 +236,51 @@ TEST_F(ReportWindowTest, AttachingACrashDocumentFromTheCrashFolder) {
     EXPECT_EQ(form().failureLabel()->text(),
               QStringLiteral("That crash report is too large to send (over 512 KB)."));
     EXPECT_TRUE(form().crashLabel()->text().startsWith("Crash report from the crash on "));
+}
+
+TEST_F(ReportWindowTest, WithoutAnEndpointTheFormSaysSoAndCopiesTheReport) {
+    // An endpoint-less build: the three keys or any one of them missing.
+    Config incomplete = config();
+    incomplete.url.reset();
+    Reports unconfigured(incomplete, folder(), nullptr);
+    ReportWindowController shown(unconfigured);
+    unconfigured.onPresent = [&](ReportModel& model) { shown.show(model); };
+    unconfigured.showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.window(), 10000));
+    ReportFormPage& page = *shown.form();
+
+    // Said as the window opens, before anything is written.
+    ASSERT_TRUE(page.failureLabel()->isVisible());
+    EXPECT_EQ(page.failureLabel()->text(), QStringLiteral("Reporting isn't set up in this build."));
+    EXPECT_FALSE(page.sendButton()->isEnabled());
+    ASSERT_TRUE(page.copyButton()->isVisible());
+    EXPECT_EQ(page.copyButton()->text(), QStringLiteral("Copy Report"));
+    EXPECT_FALSE(page.noteLabel()->isVisible()) << "it goes nowhere";
+
+    // Return sends nothing and keeps what was written.
+    QTest::keyClicks(page.messageEdit(), QStringLiteral("The panel opened on the wrong screen"));
+    QTest::keyClick(shown.window(), Qt::Key_Return);
+    EXPECT_EQ(unconfigured.model()->state(), State::editing);
+    EXPECT_TRUE(endpoint.requests.isEmpty());
+    EXPECT_TRUE(page.messageEdit()->toPlainText().startsWith(QStringLiteral("The panel opened")));
+
+    // Copy Report: the message, then exactly what "Show what's sent" shows.
+    page.showDetailsButton()->click();
+    ASSERT_TRUE(page.previewBox()->isVisible());
+    test::saveShot(*shown.window(), QStringLiteral("report-form-no-endpoint"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    page.copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), unconfigured.model()->message() +
+                                                        QStringLiteral("\n\n") +
+                                                        page.previewBox()->toPlainText());
+    EXPECT_EQ(page.copyButton()->text(), QStringLiteral("Copied"));
+    EXPECT_TRUE(waitUntil([&] { return page.copyButton()->text() == "Copy Report"; }, 5000));
+
+    // With nothing written, the copy is the preview alone.
+    page.messageEdit()->clear();
+    page.copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), unconfigured.model()->preview());
+    EXPECT_TRUE(endpoint.requests.isEmpty());
 }
 
 TEST_F(ReportWindowTest, EscapeClosesTheFormAndTheWindowIsReused) {

@@ -61,6 +61,8 @@ void HistoryFeed::setQuery(const QString& query) {
     if (!assign(m_query, query))
         return;
     emit queryChanged();
+    // Return after typing picks the best match, never the row a move left selected earlier.
+    setSelectionIndex(0);
     m_searchTimer.start(); // restarts a pending search
 }
 
@@ -117,14 +119,20 @@ QFuture<void> HistoryFeed::refresh(std::optional<int> limit, bool animated) {
     setIsLoading(true);
     onMain(
         m_store.search(m_query, count), this,
-        [this, promise, animated](std::vector<HistoryItem> items) {
+        [this, promise, animated, query = m_query](std::vector<HistoryItem> items) {
             if (items != m_items) {
                 m_items = std::move(items);
                 emit itemsChanged(animated);
             }
             logRefresh();
-            // Clamped from above only: an empty list leaves the selection at 0.
-            setSelectionIndex(std::min(m_selectionIndex, std::max(int(m_items.size()), 1) - 1));
+            if (query != m_listedQuery) {
+                // Another query's results: the selection starts at the first of them.
+                m_listedQuery = query;
+                setSelectionIndex(0);
+            } else {
+                // Clamped from above only: an empty list leaves the selection at 0.
+                setSelectionIndex(std::min(m_selectionIndex, std::max(int(m_items.size()), 1) - 1));
+            }
             refreshTotals(qint64(m_items.size())).then(this, [this, promise] {
                 setIsLoading(false);
                 promise->finish();

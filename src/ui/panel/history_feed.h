@@ -61,7 +61,8 @@ public:
     qint64 itemCount() const { return m_itemCount; }
     qint64 totalBytes() const { return m_totalBytes; }
     QString query() const { return m_query; }
-    // A different text schedules one search 120 ms after the last change.
+    // A different text schedules one search 120 ms after the last change and puts the
+    // selection on the first item, as it does again when that search's results arrive.
     void setQuery(const QString& query);
     BrowseMode mode() const { return m_mode; }
     void setMode(BrowseMode mode);
@@ -140,6 +141,8 @@ private:
     qint64 m_itemCount = 0;
     qint64 m_totalBytes = 0;
     QString m_query;
+    // The query whose results are listed: results of another one start at the first item.
+    QString m_listedQuery;
     BrowseMode m_mode = BrowseMode::list;
     int m_selectionIndex = 0;
     int m_revision = 0;

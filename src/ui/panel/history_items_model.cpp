@@ -106,6 +106,9 @@ QVariant HistoryItemsModel::value(const HistoryItem& item, int row, int role) co
     case cardColorRole:
         return swatchColor(item);
     case cardLabelRole: {
+        // The caption may be cut short; the card itself says how many files there are.
+        if (item.kind == ItemKind::file && item.fileCount.value_or(0) > 1)
+            return itemTexts::fileCount(*item.fileCount).toUpper();
         const QString extension = GridCard::style(item).extension;
         return extension.isEmpty() ? QStringLiteral("FILE") : extension.toUpper();
     }

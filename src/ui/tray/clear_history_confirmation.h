@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <functional>
-
-#include <QMessageBox>
-class QAbstractButton;
 
 namespace varnet {
 
@@ -17,20 +16,21 @@ public:
     explicit ClearHistoryConfirmation(QObject* parent = nullptr);
     ~ClearHistoryConfirmation() override;
 
-    // Shows the alert in front; onConfirmed runs only when "Clear History" is chosen.
+    // Shows the alert in front; onConfirmed runs only when "Clear History" is chosen. Cancel
+    // is the default button: Return and Escape both keep the history.
     void ask(std::function<void()> onConfirmed);
 
     // The alert, once it was asked for.
     QMessageBox* alert() const { return m_alert.data(); }
-    QAbstractButton* clearButton() const { return m_clear; }
-    QAbstractButton* cancelButton() const { return m_cancel; }
+    QPushButton* clearButton() const { return m_clear; }
+    QPushButton* cancelButton() const { return m_cancel; }
 
 private:
     void build();
 
     QPointer<QMessageBox> m_alert;
-    QAbstractButton* m_clear = nullptr;
-    QAbstractButton* m_cancel = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_cancel = nullptr;
     std::function<void()> m_onConfirmed;
 };
 

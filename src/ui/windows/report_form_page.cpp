@@ -6,16 +6,24 @@
 #include "ui/common/status_symbol.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnet {
+
+namespace {
+// How long "Copied" stays on the button.
+constexpr int kCopiedMs = 2000;
+} // namespace
 
 ReportFormPage::ReportFormPage(QWidget* parent)
     : QWidget(parent), m_intro(new QLabel(this)), m_message(new QPlainTextEdit(this)),
@@ -28,7 +36,8 @@ ReportFormPage::ReportFormPage(QWidget* parent)
       m_preview(new QPlainTextEdit(this)), m_failure(new QLabel(this)), m_note(new QLabel(this)),
       m_attach(new QPushButton(QStringLiteral("Attach a Crash Report…"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_spinner(new BusySpinner(16, this)), m_send(new QPushButton(QStringLiteral("Send"), this)) {
+      m_spinner(new BusySpinner(16, this)), m_send(new QPushButton(QStringLiteral("Send"), this)),
+      m_copy(new QPushButton(tr("Copy Report"), this)), m_copied(new QTimer(this)) {
     m_intro->setWordWrap(true);
     m_message->setPlaceholderText(QStringLiteral("What went wrong, or what did you expect?"));
     m_message->setTabChangesFocus(true);
@@ -64,7 +73,12 @@ ReportFormPage::ReportFormPage(QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_spinner);
+    buttons->addWidget(m_copy);
     buttons->addWidget(m_send);
+    m_copy->setVisible(false);
+    m_copied->setSingleShot(true);
+    m_copied->setInterval(kCopiedMs);
+    connect(m_copied, &QTimer::timeout, this, [this] { m_copy->setText(tr("Copy Report")); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
@@ -103,6 +117,7 @@ ReportFormPage::ReportFormPage(QWidget* parent)
         if (m_model)
             m_model->send();
     });
+    connect(m_copy, &QPushButton::clicked, this, &ReportFormPage::copyReport);
     connect(m_attach, &QPushButton::clicked, this, &ReportFormPage::attachRequested);
     connect(m_cancel, &QPushButton::clicked, this, &ReportFormPage::cancelRequested);
     applyColours();
@@ -149,10 +164,26 @@ void ReportFormPage::showCrash() {
 void ReportFormPage::showState() {
     const auto state = m_model ? m_model->state() : ReportModel::State::editing;
     const bool sending = state == ReportModel::State::sending;
-    m_send->setEnabled(!sending);
+    // A build without an endpoint says so before anything is written, and offers the report
+    // for pasting elsewhere instead of sending it; the note on where it goes does not hold.
+    const QString cannotSend = m_model ? m_model->cannotSendReason() : QString();
+    m_send->setEnabled(!sending && cannotSend.isEmpty());
+    m_copy->setVisible(!cannotSend.isEmpty());
+    m_note->setVisible(cannotSend.isEmpty());
     m_spinner->setVisible(sending);
-    m_failure->setVisible(state == ReportModel::State::failed);
-    m_failure->setText(m_model ? m_model->failureMessage() : QString());
+    const bool failed = state == ReportModel::State::failed;
+    m_failure->setVisible(failed || !cannotSend.isEmpty());
+    m_failure->setText(failed ? m_model->failureMessage() : cannotSend);
+}
+
+void ReportFormPage::copyReport() {
+    if (!m_model)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_model->reportText());
+    m_copy->setText(tr("Copied"));
+    m_copied->start();
 }
 
 void ReportFormPage::showDetails() {

@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace varnet {
 
@@ -36,6 +37,9 @@ public:
     QPushButton* attachButton() const { return m_attach; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* sendButton() const { return m_send; }
+    // Only in a build that cannot send: puts the report on the clipboard.
+    QPushButton* copyButton() const { return m_copy; }
+    QLabel* noteLabel() const { return m_note; }
     BusySpinner* spinner() const { return m_spinner; }
 
 signals:
@@ -50,6 +54,7 @@ private:
     void showState();
     void showDetails();
     void applyColours();
+    void copyReport();
 
     QPointer<ReportModel> m_model;
     QLabel* m_intro;
@@ -68,6 +73,8 @@ private:
     QPushButton* m_cancel;
     BusySpinner* m_spinner;
     QPushButton* m_send;
+    QPushButton* m_copy;
+    QTimer* m_copied;
 };
 
 } // namespace varnet
