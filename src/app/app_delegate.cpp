@@ -53,6 +53,22 @@
 
 namespace varnet {
 
+namespace {
+
+// The settings file's terminal paste keystrokes; a value that names none is reported and left out.
+terminalPasteKeys::Overrides userTerminalPasteKeys(const Settings& settings) {
+    QStringList rejected;
+    auto overrides = terminalPasteKeys::overrides(settings.terminalPasteKeys(), &rejected);
+    for (const QString& entry : rejected)
+        qCWarning(log::settings,
+                  "TerminalPasteKeys: %s names no paste keystroke (Ctrl+Shift+V, Shift+Insert "
+                  "or Ctrl+V); the built-in one is used",
+                  qUtf8Printable(entry));
+    return overrides;
+}
+
+} // namespace
+
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
@@ -129,7 +145,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 17. Paste-back through the desktop's input services.
     pasteService = std::make_unique<PasteService>(
-        PasteService::Environment::live(*workspace, *syntheticKeys, *inputTrust));
+        PasteService::Environment::live(*workspace, *syntheticKeys, *inputTrust, pasteboard.get()));
+    pasteService->setTerminalPasteKeys(userTerminalPasteKeys(*settings));
     // 18. The onboarding controller: with the status menu below.
     // 19. The panel controller, built once; it pastes picks into the application in front.
     panel = std::make_unique<HistoryPanelController>(*feed, monitor.get(), *pasteService, *settings,

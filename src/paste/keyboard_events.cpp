@@ -5,8 +5,16 @@
 namespace varnet::keyboardEvents {
 
 PasteChord chordFor(PasteKeystroke keystroke) {
-    return keystroke == PasteKeystroke::controlShiftV ? PasteChord::controlShiftV
-                                                      : PasteChord::controlV;
+    switch (keystroke) {
+    case PasteKeystroke::controlShiftV:
+        return PasteChord::controlShiftV;
+    case PasteKeystroke::shiftInsert:
+        return PasteChord::shiftInsert;
+    case PasteKeystroke::commandV:
+    case PasteKeystroke::controlV:
+        break;
+    }
+    return PasteChord::controlV;
 }
 
 void postPaste(SyntheticKeys& keys, PasteKeystroke keystroke) {

@@ -7,7 +7,7 @@
 namespace varnet::keyboardEvents {
 
 // The chord that stands for a keystroke on this desktop: Ctrl+V for the ordinary paste and for
-// an image into a terminal, Ctrl+Shift+V for text into a terminal.
+// an image into a terminal, Ctrl+Shift+V or Shift+Insert for text into a terminal.
 PasteChord chordFor(PasteKeystroke keystroke);
 
 // Posts the key-down and key-up events of the keystroke. A chord that cannot be posted is

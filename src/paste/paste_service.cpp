@@ -3,8 +3,10 @@
 #include "core/app_identity.h"
 #include "core/known_apps.h"
 #include "core/logging.h"
+#include "core/pasteboard_types.h"
 #include "paste/keyboard_events.h"
 #include "platform/input_trust.h"
+#include "platform/pasteboard.h"
 #include "platform/synthetic_keys.h"
 
 #include <QPromise>
@@ -14,7 +16,8 @@
 namespace varnet {
 
 PasteService::Environment PasteService::Environment::live(Workspace& workspace, SyntheticKeys& keys,
-                                                          InputTrust& trust) {
+                                                          InputTrust& trust,
+                                                          Pasteboard* pasteboard) {
     Environment environment;
     environment.isTrusted = [&trust] { return trust.isTrusted(); };
     environment.isActive = [&workspace](const RunningApplication& app) {
@@ -33,6 +36,17 @@ PasteService::Environment PasteService::Environment::live(Workspace& workspace, 
     environment.postPaste = [&keys](PasteKeystroke keystroke) {
         keyboardEvents::postPaste(keys, keystroke);
     };
+    if (pasteboard) {
+        // PRIMARY belongs to the user's last selection, in whatever application; it is taken
+        // for the paste and not given back, as selecting text anywhere would take it.
+        environment.fillPrimary = [pasteboard] {
+            const std::optional<QByteArray> text = pasteboard->data(pasteboardType::string);
+            if (!text)
+                qCInfo(log::paste, "the item has no text for PRIMARY");
+            else if (!pasteboard->writePrimary(*text))
+                qCInfo(log::paste, "PRIMARY cannot be written on this desktop");
+        };
+    }
     return environment;
 }
 
@@ -40,11 +54,21 @@ const QSet<QString>& PasteService::terminalBundleIDs() {
     return knownApps::terminals();
 }
 
-PasteKeystroke PasteService::keystroke(ItemKind kind,
-                                       const std::optional<QString>& targetBundleID) {
-    if (!targetBundleID || !terminalBundleIDs().contains(*targetBundleID))
+PasteKeystroke PasteService::keystroke(ItemKind kind, const std::optional<QString>& targetBundleID,
+                                       const terminalPasteKeys::Overrides& overrides) {
+    if (!targetBundleID)
         return PasteKeystroke::commandV;
-    return kind == ItemKind::image ? PasteKeystroke::controlV : PasteKeystroke::controlShiftV;
+    std::optional<PasteKeystroke> text = overrides.contains(*targetBundleID)
+                                             ? std::optional(overrides.value(*targetBundleID))
+                                             : terminalPasteKeys::builtIn(*targetBundleID);
+    if (!text && terminalBundleIDs().contains(*targetBundleID))
+        text = PasteKeystroke::controlShiftV;
+    if (!text)
+        return PasteKeystroke::commandV;
+    // The user chose the ordinary paste for this application: for images too.
+    if (*text == PasteKeystroke::commandV)
+        return PasteKeystroke::commandV;
+    return kind == ItemKind::image ? PasteKeystroke::controlV : *text;
 }
 
 PasteService::PasteService(Environment environment, QObject* parent)
@@ -82,7 +106,9 @@ QFuture<PasteService::Outcome> PasteService::paste(const std::optional<RunningAp
             const std::optional<QString> bundleID = target && !target->bundleID.isEmpty()
                                                         ? std::optional(target->bundleID)
                                                         : std::nullopt;
-            const PasteKeystroke chosen = keystroke(kind, bundleID);
+            const PasteKeystroke chosen = keystroke(kind, bundleID, m_terminalPasteKeys);
+            if (chosen == PasteKeystroke::shiftInsert && m_environment.fillPrimary)
+                m_environment.fillPrimary();
             m_environment.postPaste(chosen);
             qCInfo(log::paste, "sent %s to %s", qUtf8Printable(pasteKeystroke::displayName(chosen)),
                    qUtf8Printable(bundleID.value_or(QStringLiteral("frontmost"))));

@@ -2,6 +2,7 @@
 
 #include "core/item_kind.h"
 #include "paste/paste_keystroke.h"
+#include "paste/terminal_paste_keys.h"
 #include "platform/workspace.h"
 
 #include <QFuture>
@@ -14,6 +15,7 @@
 namespace varnet {
 
 class InputTrust;
+class Pasteboard;
 class SyntheticKeys;
 
 // Pastes a picked item into the application the user came from: brings that application back,
@@ -33,19 +35,31 @@ public:
         std::function<bool(const RunningApplication&)> isActive;
         std::function<void(const RunningApplication&)> activate;
         std::function<void(PasteKeystroke)> postPaste;
+        // Puts the text of the item on the clipboard into PRIMARY as well, for a paste with
+        // Shift+Insert; empty where there is no PRIMARY to write.
+        std::function<void()> fillPrimary;
         std::chrono::milliseconds settleDelay{80};
 
-        // The desktop's own services; they must outlive the environment.
-        static Environment live(Workspace& workspace, SyntheticKeys& keys, InputTrust& trust);
+        // The desktop's own services; they must outlive the environment. Without a
+        // pasteboard PRIMARY is left alone.
+        static Environment live(Workspace& workspace, SyntheticKeys& keys, InputTrust& trust,
+                                Pasteboard* pasteboard = nullptr);
     };
 
-    // Terminal emulators: text goes in with Ctrl+Shift+V, images with a bare Ctrl+V.
+    // Terminal emulators: text goes in with the terminal's paste keystroke (the user's choice
+    // from the settings file, else the built-in table, else Ctrl+Shift+V for the other known
+    // terminals), images with a bare Ctrl+V. Any other application gets the ordinary paste.
     static const QSet<QString>& terminalBundleIDs();
-    static PasteKeystroke keystroke(ItemKind kind, const std::optional<QString>& targetBundleID);
+    static PasteKeystroke keystroke(ItemKind kind, const std::optional<QString>& targetBundleID,
+                                    const terminalPasteKeys::Overrides& overrides = {});
 
     explicit PasteService(Environment environment, QObject* parent = nullptr);
 
     bool isTrusted() const { return m_isTrusted; }
+    // The user's terminal paste keystrokes, by application identifier.
+    void setTerminalPasteKeys(terminalPasteKeys::Overrides overrides) {
+        m_terminalPasteKeys = std::move(overrides);
+    }
     // Asks again whether synthetic input is allowed; observers hear only of a change.
     void refreshTrust();
 
@@ -58,6 +72,7 @@ signals:
 private:
     Environment m_environment;
     bool m_isTrusted = false;
+    terminalPasteKeys::Overrides m_terminalPasteKeys;
 };
 
 } // namespace varnet

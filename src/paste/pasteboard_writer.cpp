@@ -5,16 +5,20 @@
 
 namespace varnet::pasteboardWriter {
 
-Assets select(const Assets& assets, PasteMode mode) {
-    if (mode == PasteMode::plainText)
+PasteMode modeFor(ItemKind kind, PasteMode mode) {
+    return kind == ItemKind::text ? mode : PasteMode::preserveFormatting;
+}
+
+Assets select(const Assets& assets, PasteMode mode, ItemKind kind) {
+    if (modeFor(kind, mode) == PasteMode::plainText)
         for (const auto& asset : assets)
             if (asset.type == pasteboardType::string)
                 return {asset};
     return assets;
 }
 
-void write(const Assets& assets, Pasteboard& pasteboard, PasteMode mode) {
-    const Assets selected = select(assets, mode);
+void write(const Assets& assets, Pasteboard& pasteboard, PasteMode mode, ItemKind kind) {
+    const Assets selected = select(assets, mode, kind);
     if (selected.empty())
         return;
     std::vector<Pasteboard::Representation> item;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/item_kind.h"
 #include "core/pasteboard_snapshot.h"
 #include "paste/paste_mode.h"
 
@@ -15,12 +16,17 @@ namespace pasteboardWriter {
 
 using Assets = std::vector<PasteboardSnapshot::Asset>;
 
-// In plain-text mode only the first plain-text asset, when there is one; otherwise every asset
-// in its order.
-Assets select(const Assets& assets, PasteMode mode);
+// The mode that applies to an item of a kind: plain text is for text items only. A file or an
+// image goes whole in either mode, even where its owner also offered a text form (file managers
+// offer the paths as text), so that it pastes as a file or an image again.
+PasteMode modeFor(ItemKind kind, PasteMode mode);
+
+// In plain-text mode (for a text item) only the first plain-text asset, when there is one;
+// otherwise every asset in its order.
+Assets select(const Assets& assets, PasteMode mode, ItemKind kind);
 
 // Writes the selection as one clipboard item. An empty selection leaves the clipboard as it is.
-void write(const Assets& assets, Pasteboard& pasteboard, PasteMode mode);
+void write(const Assets& assets, Pasteboard& pasteboard, PasteMode mode, ItemKind kind);
 
 } // namespace pasteboardWriter
 } // namespace varnet

@@ -27,6 +27,12 @@ public:
     // Replaces the clipboard with one item offering every representation; returns the new
     // change count.
     virtual long long writeItem(const std::vector<Representation>& representations) = 0;
+    // Puts text into the PRIMARY selection, which middle-click and Shift+Insert paste in X
+    // applications; false where this desktop offers no way to. Not history: never captured.
+    virtual bool writePrimary(const QByteArray& text) {
+        (void)text;
+        return false;
+    }
 
     // Called on the main thread when the clipboard changed, for an immediate poll.
     std::function<void()> onChange;

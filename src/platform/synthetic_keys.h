@@ -6,6 +6,7 @@ namespace varnet {
 enum class PasteChord {
     controlV,      // the ordinary paste
     controlShiftV, // text into a terminal emulator
+    shiftInsert,   // text into xterm and its kin, which insert PRIMARY on it
 };
 
 class SyntheticKeys {

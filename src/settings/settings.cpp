@@ -18,6 +18,7 @@ const QString kHotKeyCode = QStringLiteral("hotKeyCode");
 const QString kHotKeyModifiers = QStringLiteral("hotKeyModifiers");
 const QString kIgnoredBundleIDs = QStringLiteral("ignoredBundleIDs");
 const QString kBindingHelpShown = QStringLiteral("bindingHelpShown");
+const QString kTerminalPasteKeys = QStringLiteral("TerminalPasteKeys");
 
 // A Boolean as it comes back from the file ("true"/"false") or from this run's cache.
 std::optional<bool> boolean(const QVariant& value) {
@@ -82,6 +83,11 @@ void Settings::load() {
             if (!id.isEmpty())
                 m_ignoredBundleIDs.insert(id);
     }
+
+    m_defaults->beginGroup(kTerminalPasteKeys);
+    for (const QString& app : m_defaults->childKeys())
+        m_terminalPasteKeys.insert(app, m_defaults->value(app).toString().trimmed());
+    m_defaults->endGroup();
 
     const auto maxItems = integer(m_defaults->value(kMaxItems)).value_or(0);
     m_maxItems = maxItems > 0 && maxItems <= std::numeric_limits<int>::max()

@@ -2,6 +2,7 @@
 
 #include "core/shortcut.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSettings>
@@ -51,6 +52,13 @@ public:
     // Whether the user was shown, once, how to bind the panel in a desktop that offers no
     // global shortcut to applications.
     bool bindingHelpShown() const { return m_bindingHelpShown; }
+
+    // The user's paste keystroke per terminal, as written in the settings file (read at start,
+    // never written by the program):
+    //   [TerminalPasteKeys]
+    //   xterm=Ctrl+Shift+V
+    //   com.example.MyTerminal=Shift+Insert
+    QHash<QString, QString> terminalPasteKeys() const { return m_terminalPasteKeys; }
     void setBindingHelpShown(bool value);
 
     // Fired after every assignment, also of an equal value.
@@ -77,6 +85,7 @@ private:
     Shortcut m_shortcut;
     QSet<QString> m_ignoredBundleIDs;
     bool m_bindingHelpShown = false;
+    QHash<QString, QString> m_terminalPasteKeys;
 };
 
 } // namespace varnet

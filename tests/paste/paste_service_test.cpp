@@ -1,7 +1,9 @@
 #include "core/app_identity.h"
+#include "core/pasteboard_types.h"
 #include "paste/keyboard_events.h"
 #include "paste/paste_service.h"
 #include "platform/headless/headless_desktop.h"
+#include "platform/headless/memory_pasteboard.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -44,7 +46,19 @@ TEST(PasteKeystroke, ChosenByKindAndTarget) {
         {ItemKind::image, "kitty", PasteKeystroke::controlV},
         {ItemKind::text, "org.gnome.Terminal", PasteKeystroke::controlShiftV},
         {ItemKind::file, "org.kde.konsole", PasteKeystroke::controlShiftV},
-        {ItemKind::other, "XTerm", PasteKeystroke::controlShiftV},
+        // xterm and its kin bind no paste key but Shift+Insert; images still get a bare Ctrl+V.
+        {ItemKind::other, "XTerm", PasteKeystroke::shiftInsert},
+        {ItemKind::text, "xterm", PasteKeystroke::shiftInsert},
+        {ItemKind::text, "debian-uxterm", PasteKeystroke::shiftInsert},
+        {ItemKind::text, "URxvt", PasteKeystroke::shiftInsert},
+        {ItemKind::text, "st-256color", PasteKeystroke::shiftInsert},
+        {ItemKind::image, "xterm", PasteKeystroke::controlV},
+        {ItemKind::text, "xfce4-terminal", PasteKeystroke::controlShiftV},
+        {ItemKind::text, "Terminator", PasteKeystroke::controlShiftV},
+        {ItemKind::text, "com.gexperts.Tilix", PasteKeystroke::controlShiftV},
+        {ItemKind::text, "foot", PasteKeystroke::controlShiftV},
+        // A terminal known for code but not in the paste table keeps Ctrl+Shift+V.
+        {ItemKind::text, "kgx", PasteKeystroke::controlShiftV},
         {ItemKind::image, "org.gnome.TextEditor", PasteKeystroke::commandV},
         {ItemKind::text, "org.gnome.TextEditor", PasteKeystroke::commandV},
         {ItemKind::image, std::nullopt, PasteKeystroke::commandV},
@@ -60,6 +74,43 @@ TEST(PasteKeystroke, ChosenByKindAndTarget) {
     EXPECT_EQ(keyboardEvents::chordFor(PasteKeystroke::commandV), PasteChord::controlV);
     EXPECT_EQ(keyboardEvents::chordFor(PasteKeystroke::controlV), PasteChord::controlV);
     EXPECT_EQ(keyboardEvents::chordFor(PasteKeystroke::controlShiftV), PasteChord::controlShiftV);
+    EXPECT_EQ(keyboardEvents::chordFor(PasteKeystroke::shiftInsert), PasteChord::shiftInsert);
+}
+
+TEST(PasteKeystroke, TheSettingsFileOverridesTheTablePerApplication) {
+    QStringList rejected;
+    const terminalPasteKeys::Overrides overrides =
+        terminalPasteKeys::overrides({{"xterm", "Ctrl+Shift+V"},
+                                      {"org.gnome.Terminal", " shift + INSERT "},
+                                      {"com.example.Term", "Shift+Ctrl+V"},
+                                      {"kitty", "ctrl+v"},
+                                      {"foot", "Alt+V"},
+                                      {"konsole", ""}},
+                                     &rejected);
+    rejected.sort();
+    EXPECT_EQ(rejected, (QStringList{"foot=Alt+V", "konsole="}));
+    const struct {
+        ItemKind kind;
+        const char* target;
+        PasteKeystroke expected;
+    } cases[] = {
+        {ItemKind::text, "xterm", PasteKeystroke::controlShiftV},
+        {ItemKind::text, "XTerm", PasteKeystroke::shiftInsert}, // not overridden
+        {ItemKind::text, "org.gnome.Terminal", PasteKeystroke::shiftInsert},
+        {ItemKind::text, "com.example.Term", PasteKeystroke::controlShiftV},
+        {ItemKind::image, "com.example.Term", PasteKeystroke::controlV},
+        {ItemKind::text, "kitty", PasteKeystroke::commandV},
+        {ItemKind::image, "kitty", PasteKeystroke::commandV},
+        // Rejected values leave the built-in keystroke in force.
+        {ItemKind::text, "foot", PasteKeystroke::controlShiftV},
+        {ItemKind::text, "konsole", PasteKeystroke::controlShiftV},
+        // An unknown class keeps the ordinary paste.
+        {ItemKind::text, "com.example.Editor", PasteKeystroke::commandV},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PasteService::keystroke(c.kind, QString::fromLatin1(c.target), overrides),
+                  c.expected)
+            << c.target << " " << itemKind::rawValue(c.kind).toStdString();
 }
 
 class PasteServiceTest : public ::testing::Test {
@@ -121,6 +172,30 @@ TEST_F(PasteServiceTest, ActiveTargetsThisApplicationAndNoTargetAreNotActivated)
         EXPECT_EQ(PasteLog::lines().last(), QString::fromUtf8(c.line));
         workspace.frontmost = editor;
     }
+}
+
+TEST_F(PasteServiceTest, ShiftInsertFillsPrimaryWithTheItemsTextFirst) {
+    trust.trusted = true;
+    MemoryPasteboard pasteboard;
+    PasteService::Environment env =
+        PasteService::Environment::live(workspace, keys, trust, &pasteboard);
+    env.settleDelay = std::chrono::milliseconds(30);
+    PasteService service(std::move(env));
+    const RunningApplication xterm{"xterm", 0x700001, 12};
+    workspace.frontmost = xterm;
+
+    pasteboard.writeItem({{pasteboardType::html, "<b>ls</b>"}, {pasteboardType::string, "ls\n"}});
+    EXPECT_EQ(wait(service.paste(xterm, ItemKind::text)), PasteService::Outcome::pasted);
+    EXPECT_EQ(keys.posted, std::vector<PasteChord>{PasteChord::shiftInsert});
+    EXPECT_EQ(pasteboard.primary, std::optional<QByteArray>("ls\n"));
+    EXPECT_EQ(PasteLog::lines().last(), "sent ⇧Insert to xterm");
+
+    // Other keystrokes leave PRIMARY to the user.
+    pasteboard.primary.reset();
+    keys.posted.clear();
+    EXPECT_EQ(wait(service.paste(terminal, ItemKind::text)), PasteService::Outcome::pasted);
+    EXPECT_EQ(keys.posted, std::vector<PasteChord>{PasteChord::controlShiftV});
+    EXPECT_FALSE(pasteboard.primary.has_value());
 }
 
 TEST_F(PasteServiceTest, WithoutPermissionNothingIsActivatedOrPressed) {

@@ -69,12 +69,15 @@ TEST_F(RemoteDesktopPortalTest, AGrantedKeyboardTypesTheChordAsKeysymsInOrder) {
     EXPECT_TRUE(portal.backendOutput().contains("select-devices types=1 "))
         << portal.backendOutput().toStdString();
 
-    // Ctrl+V, then Ctrl+Shift+V for a terminal, as keysyms pressed and released in order.
+    // Ctrl+V, then Ctrl+Shift+V for a terminal, then Shift+Insert for xterm, as keysyms pressed
+    // and released in order.
     ASSERT_TRUE(client.post(PasteChord::controlV));
     ASSERT_TRUE(client.post(PasteChord::controlShiftV));
+    ASSERT_TRUE(client.post(PasteChord::shiftInsert));
     const QString expected = "keysym 0xffe3 1\nkeysym 0x76 1\nkeysym 0x76 0\nkeysym 0xffe3 0\n"
                              "keysym 0xffe3 1\nkeysym 0xffe1 1\nkeysym 0x76 1\nkeysym 0x76 0\n"
-                             "keysym 0xffe1 0\nkeysym 0xffe3 0\n";
+                             "keysym 0xffe1 0\nkeysym 0xffe3 0\n"
+                             "keysym 0xffe1 1\nkeysym 0xff63 1\nkeysym 0xff63 0\nkeysym 0xffe1 0\n";
     EXPECT_TRUE(portal.waitForBackend(expected)) << portal.backendOutput().toStdString();
     // Asking again while granted asks nothing.
     client.requestAccess();

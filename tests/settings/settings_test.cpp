@@ -196,4 +196,21 @@ TEST_F(SettingsTest, UnwritableFileKeepsTheValueForThisRun) {
     EXPECT_EQ(blocker.readAll(), "blocker");
 }
 
+TEST_F(SettingsTest, TerminalPasteKeysAreReadFromTheirGroupAndKeptAcrossWrites) {
+    // Written by hand, as the README shows; identifiers with dots and any case survive.
+    test::TempHome::writeFile(file(), "[General]\npastesPlainText=true\n\n"
+                                      "[TerminalPasteKeys]\nxterm=Ctrl+Shift+V\n"
+                                      "com.example.MyTerminal= Shift+Insert \nURxvt=\n");
+    {
+        auto settings = open();
+        EXPECT_EQ(settings->terminalPasteKeys(),
+                  (QHash<QString, QString>{{"xterm", "Ctrl+Shift+V"},
+                                           {"com.example.MyTerminal", "Shift+Insert"},
+                                           {"URxvt", ""}}));
+        // A change the program writes keeps the user's group.
+        settings->setMaxItems(250);
+    }
+    EXPECT_EQ(open()->terminalPasteKeys().value("com.example.MyTerminal"), "Shift+Insert");
+}
+
 } // namespace

@@ -20,7 +20,7 @@ QByteArray keymapText(const char* layouts) {
 }
 
 TEST(PasteKeymap, FindsTheKeyThatTypesVInTheUsersLayoutOrFallsBackToOurOwn) {
-    constexpr uint32_t kKeyV = 47, kKeyDot = 52;
+    constexpr uint32_t kKeyV = 47, kKeyDot = 52, kKeyInsert = 110;
     struct Case {
         const char* layouts; // nullptr: the seat has no keyboard
         uint32_t key;
@@ -43,6 +43,8 @@ TEST(PasteKeymap, FindsTheKeyThatTypesVInTheUsersLayoutOrFallsBackToOurOwn) {
         EXPECT_NE(chosen->control, 0u);
         EXPECT_NE(chosen->shift, 0u);
         EXPECT_NE(chosen->control, chosen->shift);
+        // Shift+Insert for xterm and its kin: Insert is on the same key in every layout.
+        EXPECT_EQ(chosen->insertKey, kKeyInsert);
         // The user's own keymap goes up unchanged, so applications see no switch.
         if (!c.ownKeymap)
             EXPECT_EQ(chosen->text, PasteKeymap::normalized(*user));

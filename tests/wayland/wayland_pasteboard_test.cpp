@@ -150,6 +150,25 @@ TEST_P(WaylandPasteboardTest, OwnWriteIsServedAsWrittenAndNotReportedBack) {
     EXPECT_EQ(pasteboard->changeCount(), written + 1);
 }
 
+TEST_P(WaylandPasteboardTest, PrimaryIsWrittenBesideTheClipboardAndNeverTakenForACopy) {
+    // For xterm and its kin, which paste PRIMARY on Shift+Insert (through XWayland too).
+    pasteboard->writeItem({{t::string, "clipboard"}});
+    const long long count = pasteboard->changeCount();
+    ASSERT_TRUE(pasteboard->writePrimary("line one\nline two\n"));
+    EXPECT_EQ(paste({"--primary", "--no-newline"}), QByteArray("line one\nline two\n"));
+    EXPECT_EQ(paste({"--no-newline"}), QByteArray("clipboard"));
+    // Anything the compositor reports of it has arrived by now.
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(pasteboard->changeCount(), count) << "PRIMARY is not history";
+
+    // A later selection by someone else replaces ours; writing again takes it back.
+    wlCopy({"--primary", "--", "theirs"});
+    EXPECT_TRUE(waitUntil([&] { return paste({"--primary", "--no-newline"}) == "theirs"; }));
+    ASSERT_TRUE(pasteboard->writePrimary("ours again"));
+    EXPECT_TRUE(waitUntil([&] { return paste({"--primary", "--no-newline"}) == "ours again"; }));
+    EXPECT_EQ(pasteboard->changeCount(), count);
+}
+
 TEST_P(WaylandPasteboardTest, SelectionClearedWhenItsOwnerEndsReadsEmpty) {
     QProcess* copy = wlCopy({"--", "short-lived"});
     ASSERT_TRUE(waitUntil([&] { return text() == "short-lived"; }));

@@ -47,8 +47,9 @@ void AppDelegate::startBusService() {
         const int64_t id = *item.id;
         futureCallbacks::onMain(
             store->payload(id), this,
-            [this, id, mode, done](const std::vector<PasteboardSnapshot::Asset>& payload) {
-                pasteboardWriter::write(payload, *pasteboard, mode());
+            [this, id, kind = item.kind, mode,
+             done](const std::vector<PasteboardSnapshot::Asset>& payload) {
+                pasteboardWriter::write(payload, *pasteboard, mode(), kind);
                 if (monitor)
                     monitor->adoptCurrentChange();
                 futureCallbacks::onMain(store->touchItem(id), this,

@@ -2,6 +2,8 @@
 
 #include "platform/pasteboard.h"
 
+#include <optional>
+
 namespace varnet {
 
 // A clipboard held in memory, for tests and for running without a display.
@@ -11,9 +13,16 @@ public:
     QStringList types() const override;
     std::optional<QByteArray> data(const QString& type) const override;
     long long writeItem(const std::vector<Representation>& representations) override;
+    bool writePrimary(const QByteArray& text) override {
+        primary = text;
+        return true;
+    }
 
     // What another application's copy does: new content and a new change count.
     void simulateCopy(const std::vector<Representation>& representations);
+
+    // The PRIMARY selection as last written.
+    std::optional<QByteArray> primary;
 
 private:
     long long m_changeCount = 0;

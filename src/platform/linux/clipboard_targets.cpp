@@ -28,8 +28,11 @@ const std::vector<Mapping>& table() {
         {QStringLiteral("application/pdf"), pasteboardType::pdf},
         {QStringLiteral("text/rtf"), pasteboardType::rtf},
         {QStringLiteral("text/html"), pasteboardType::html},
-        {QStringLiteral("text/plain;charset=utf-8"), pasteboardType::string},
+        // UTF8_STRING first: GTK rewrites line ends to CRLF for the text/plain targets (as
+        // MIME text asks) and keeps the application's own under UTF8_STRING, which is also what
+        // xterm, GTK and Qt ask for when they paste. Where it is not offered, the charset form.
         {QStringLiteral("UTF8_STRING"), pasteboardType::string},
+        {QStringLiteral("text/plain;charset=utf-8"), pasteboardType::string},
         {QStringLiteral("text/plain"), pasteboardType::string},
     };
     return rows;

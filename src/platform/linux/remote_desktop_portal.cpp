@@ -21,6 +21,7 @@ constexpr uint kPersistUntilRevoked = 2;
 constexpr int kControl = 0xffe3; // Control_L
 constexpr int kShift = 0xffe1;   // Shift_L
 constexpr int kV = 0x0076;       // v
+constexpr int kInsert = 0xff63;  // Insert
 
 } // namespace
 
@@ -207,13 +208,16 @@ void RemoteDesktopPortal::setAsking(bool asking) {
 bool RemoteDesktopPortal::post(PasteChord chord) {
     if (!m_granted)
         return false;
-    std::vector<int> modifiers{kControl};
-    if (chord == PasteChord::controlShiftV)
+    const int key = chord == PasteChord::shiftInsert ? kInsert : kV;
+    std::vector<int> modifiers;
+    if (chord != PasteChord::shiftInsert)
+        modifiers.push_back(kControl);
+    if (chord != PasteChord::controlV)
         modifiers.push_back(kShift);
-    for (const int key : modifiers)
-        m_keys.push_back({key, 1});
-    m_keys.push_back({kV, 1});
-    m_keys.push_back({kV, 0});
+    for (const int modifier : modifiers)
+        m_keys.push_back({modifier, 1});
+    m_keys.push_back({key, 1});
+    m_keys.push_back({key, 0});
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
         m_keys.push_back({*it, 0});
     if (!m_sending)

@@ -63,6 +63,7 @@ DataControlClipboard::DataControlClipboard(std::shared_ptr<WaylandConnection> co
     m_manager = static_cast<wl_proxy*>(
         m_connection->bind(m_protocol->managerName, m_protocol->manager, m_protocol->maxVersion));
     m_device = m_protocol->getDevice(m_manager, m_connection->seat());
+    m_hasPrimarySelection = m_protocol->hasPrimarySelection(m_device);
     static const DataControlProtocol::DeviceListener listener = {
         &DataControlClipboard::onDataOffer, &DataControlClipboard::onSelection,
         &DataControlClipboard::onFinished, &DataControlClipboard::onPrimarySelection};
@@ -99,6 +100,8 @@ DataControlClipboard::~DataControlClipboard() {
             wl_callback_destroy(m_deviceSync);
         if (m_source)
             m_protocol->destroySource(m_source);
+        if (m_primarySource)
+            m_protocol->destroySource(m_primarySource);
         if (m_device)
             m_protocol->destroyDevice(m_device);
         if (m_manager)
@@ -306,13 +309,40 @@ void DataControlClipboard::install() {
     m_deliver(std::move(acknowledged));
 }
 
+void DataControlClipboard::setPrimarySelection(Representations representations) {
+    auto served = std::make_shared<const Representations>(std::move(representations));
+    m_connection->post([this, served] {
+        m_primaryServed = served;
+        installPrimary();
+    });
+}
+
+void DataControlClipboard::installPrimary() {
+    if (!m_device || !m_hasPrimarySelection)
+        return;
+    wl_proxy* source = m_protocol->createSource(m_manager);
+    static const DataControlProtocol::SourceListener listener = {
+        &DataControlClipboard::onSend, &DataControlClipboard::onCancelled};
+    DataControlProtocol::listen(source, &listener, this);
+    for (const auto& [type, bytes] : *m_primaryServed)
+        m_protocol->offerType(source, type.toUtf8().constData());
+    m_protocol->setPrimarySelection(m_device, source);
+    if (m_primarySource)
+        m_protocol->destroySource(m_primarySource);
+    m_primarySource = source;
+}
+
 void DataControlClipboard::onSend(void* data, wl_proxy* source, const char* mimeType, int32_t fd) {
     auto* self = static_cast<DataControlClipboard*>(data);
-    if (source != self->m_source || !self->m_served) {
+    const std::shared_ptr<const Representations> served = source == self->m_source ? self->m_served
+                                                          : source == self->m_primarySource
+                                                              ? self->m_primaryServed
+                                                              : nullptr;
+    if (!served) {
         close(fd);
         return;
     }
-    self->serve(QString::fromUtf8(mimeType), fd);
+    self->serve(served, QString::fromUtf8(mimeType), fd);
 }
 
 void DataControlClipboard::onCancelled(void* data, wl_proxy* source) {
@@ -322,14 +352,18 @@ void DataControlClipboard::onCancelled(void* data, wl_proxy* source) {
     if (source == self->m_source) {
         self->m_source = nullptr;
         self->m_served.reset();
+    } else if (source == self->m_primarySource) {
+        self->m_primarySource = nullptr;
+        self->m_primaryServed.reset();
     }
 }
 
-void DataControlClipboard::serve(const QString& mimeType, int fd) {
+void DataControlClipboard::serve(const std::shared_ptr<const Representations>& served,
+                                 const QString& mimeType, int fd) {
     size_t index = 0;
-    while (index < m_served->size() && (*m_served)[index].first != mimeType)
+    while (index < served->size() && (*served)[index].first != mimeType)
         ++index;
-    if (index == m_served->size()) {
+    if (index == served->size()) {
         close(fd);
         return;
     }
@@ -345,7 +379,7 @@ void DataControlClipboard::serve(const QString& mimeType, int fd) {
         m_serving[key].watch = 0;
         endServing(key);
     };
-    m_serving[key] = Serving{fd, m_connection->addWatch(std::move(watch)), m_served, index, 0};
+    m_serving[key] = Serving{fd, m_connection->addWatch(std::move(watch)), served, index, 0};
 }
 
 void DataControlClipboard::writeReady(int key) {

@@ -59,6 +59,10 @@ public:
     // Puts one source offering every representation (MIME type, bytes) on the clipboard; from
     // any thread.
     void setSelection(std::vector<std::pair<QString, QByteArray>> representations);
+    // The same for the primary selection, which Shift+Insert and middle-click paste; it is
+    // never read back. Nothing happens where the compositor's data-control has none.
+    void setPrimarySelection(std::vector<std::pair<QString, QByteArray>> representations);
+    bool hasPrimarySelection() const { return m_hasPrimarySelection; }
 
     // The protocol to use on a connection: ext when offered, else wlr; nullptr for neither.
     static const DataControlProtocol* offeredProtocol(const WaylandConnection& connection);
@@ -84,7 +88,9 @@ private:
     void abandonTransfer();
     void dropOffer(wl_proxy* offer);
     void install();
-    void serve(const QString& mimeType, int fd);
+    void installPrimary();
+    void serve(const std::shared_ptr<const Representations>& served, const QString& mimeType,
+               int fd);
     void writeReady(int key);
     void endServing(int key);
 
@@ -93,6 +99,7 @@ private:
     Deliver m_deliver;
     wl_proxy* m_manager = nullptr;
     wl_proxy* m_device = nullptr;
+    bool m_hasPrimarySelection = false;
     wl_callback* m_deviceSync = nullptr; // answered once the device's first events are in
     // Offers announced and not yet made the selection, with their types.
     std::map<wl_proxy*, QStringList> m_offers;
@@ -103,6 +110,9 @@ private:
     wl_proxy* m_source = nullptr;
     std::shared_ptr<const Representations> m_served;
     QByteArray m_ownMarker;
+    // Our own primary selection, the same way.
+    wl_proxy* m_primarySource = nullptr;
+    std::shared_ptr<const Representations> m_primaryServed;
     std::map<int, Serving> m_serving; // by a key of our own
     int m_nextServing = 1;
 };

@@ -16,6 +16,8 @@ static_assert(EXT_DATA_CONTROL_MANAGER_V1_DESTROY == ZWLR_DATA_CONTROL_MANAGER_V
 static_assert(EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION ==
               ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION);
 static_assert(EXT_DATA_CONTROL_DEVICE_V1_DESTROY == ZWLR_DATA_CONTROL_DEVICE_V1_DESTROY);
+static_assert(EXT_DATA_CONTROL_DEVICE_V1_SET_PRIMARY_SELECTION ==
+              ZWLR_DATA_CONTROL_DEVICE_V1_SET_PRIMARY_SELECTION);
 static_assert(EXT_DATA_CONTROL_SOURCE_V1_OFFER == ZWLR_DATA_CONTROL_SOURCE_V1_OFFER);
 static_assert(EXT_DATA_CONTROL_SOURCE_V1_DESTROY == ZWLR_DATA_CONTROL_SOURCE_V1_DESTROY);
 static_assert(EXT_DATA_CONTROL_OFFER_V1_RECEIVE == ZWLR_DATA_CONTROL_OFFER_V1_RECEIVE);
@@ -63,6 +65,16 @@ void DataControlProtocol::destroyManager(wl_proxy* manager) const {
 
 void DataControlProtocol::setSelection(wl_proxy* device, wl_proxy* source) const {
     wl_proxy_marshal_flags(device, EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr,
+                           wl_proxy_get_version(device), 0, source);
+}
+
+bool DataControlProtocol::hasPrimarySelection(wl_proxy* device) const {
+    return this != &wlr() || wl_proxy_get_version(device) >=
+                                 ZWLR_DATA_CONTROL_DEVICE_V1_SET_PRIMARY_SELECTION_SINCE_VERSION;
+}
+
+void DataControlProtocol::setPrimarySelection(wl_proxy* device, wl_proxy* source) const {
+    wl_proxy_marshal_flags(device, EXT_DATA_CONTROL_DEVICE_V1_SET_PRIMARY_SELECTION, nullptr,
                            wl_proxy_get_version(device), 0, source);
 }
 

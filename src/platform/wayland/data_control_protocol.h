@@ -41,6 +41,9 @@ struct DataControlProtocol {
     wl_proxy* createSource(wl_proxy* manager) const;
     void destroyManager(wl_proxy* manager) const;
     void setSelection(wl_proxy* device, wl_proxy* source) const; // source may be null
+    // Whether the device takes the primary selection (ext always, wlr from version 2).
+    bool hasPrimarySelection(wl_proxy* device) const;
+    void setPrimarySelection(wl_proxy* device, wl_proxy* source) const;
     void destroyDevice(wl_proxy* device) const;
     void offerType(wl_proxy* source, const char* mimeType) const;
     void destroySource(wl_proxy* source) const;

@@ -1,5 +1,6 @@
 #include "platform/wayland/paste_keymap.h"
 
+#include <algorithm>
 #include <memory>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-names.h>
@@ -40,6 +41,25 @@ uint32_t maskOf(xkb_keymap* keymap, const char* name) {
     return index == XKB_MOD_INVALID ? 0 : uint32_t(1) << index;
 }
 
+// The first key whose first level in the layout is the keysym; 0 when none is. Evdev key codes
+// are XKB's less 8.
+uint32_t findKey(xkb_keymap* keymap, xkb_layout_index_t layout, xkb_keysym_t wanted) {
+    const xkb_keycode_t last = xkb_keymap_max_keycode(keymap);
+    for (xkb_keycode_t key = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(keymap), 8);
+         key <= last; ++key) {
+        // A key with fewer layouts (Insert has one for all) wraps round to them, as XKB does.
+        const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap, key);
+        if (layouts == 0)
+            continue;
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap, key, layout % layouts, 0, &syms);
+        for (int i = 0; i < count; ++i)
+            if (syms[i] == wanted)
+                return key - 8;
+    }
+    return 0;
+}
+
 // The first key that types "v" on its first level, layouts in order; nothing when none does.
 std::optional<PasteKeymap> findV(xkb_keymap* keymap) {
     const xkb_keycode_t last = xkb_keymap_max_keycode(keymap);
@@ -58,6 +78,7 @@ std::optional<PasteKeymap> findV(xkb_keymap* keymap) {
                     found.layout = layout;
                     found.control = maskOf(keymap, XKB_MOD_NAME_CTRL);
                     found.shift = maskOf(keymap, XKB_MOD_NAME_SHIFT);
+                    found.insertKey = findKey(keymap, layout, XKB_KEY_Insert);
                     if (found.control != 0 && found.shift != 0)
                         return found;
                 }

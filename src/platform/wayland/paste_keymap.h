@@ -11,10 +11,11 @@ namespace varnet {
 // layouts), so the focused application never sees a keymap change; otherwise (a layout
 // without Latin letters, or no keyboard on the seat yet) a plain US keymap of our own.
 struct PasteKeymap {
-    QByteArray text;      // XKB text, as uploaded (without the terminating NUL)
-    uint32_t vKey = 0;    // evdev key code of the key that types "v"
-    uint32_t layout = 0;  // the layout (group) in which it does
-    uint32_t control = 0; // modifier masks in this keymap
+    QByteArray text;        // XKB text, as uploaded (without the terminating NUL)
+    uint32_t vKey = 0;      // evdev key code of the key that types "v"
+    uint32_t insertKey = 0; // evdev key code of Insert; 0 when the keymap has none
+    uint32_t layout = 0;    // the layout (group) in which it does
+    uint32_t control = 0;   // modifier masks in this keymap
     uint32_t shift = 0;
     bool ownKeymap = false; // true when the user's keymap had no "v"
 

@@ -1,5 +1,6 @@
 #include "platform/wayland/wayland_pasteboard.h"
 
+#include "core/pasteboard_types.h"
 #include "platform/linux/clipboard_targets.h"
 #include "platform/wayland/wayland_connection.h"
 
@@ -43,6 +44,14 @@ long long WaylandPasteboard::writeItem(const std::vector<Representation>& repres
     written.generation = m_content.generation;
     m_content = std::move(written);
     return ++m_changeCount;
+}
+
+bool WaylandPasteboard::writePrimary(const QByteArray& text) {
+    if (!m_clipboard->hasPrimarySelection())
+        return false;
+    m_clipboard->setPrimarySelection(
+        clipboardTargets::targetsForWriting(pasteboardType::string, text));
+    return true;
 }
 
 void WaylandPasteboard::install(DataControlClipboard::Content content) {

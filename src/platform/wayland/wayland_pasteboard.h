@@ -24,6 +24,7 @@ public:
     QStringList types() const override;
     std::optional<QByteArray> data(const QString& type) const override;
     long long writeItem(const std::vector<Representation>& representations) override;
+    bool writePrimary(const QByteArray& text) override;
 
     const char* protocolName() const { return m_clipboard->protocolName(); }
 

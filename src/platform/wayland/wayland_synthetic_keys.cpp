@@ -166,14 +166,16 @@ bool WaylandSyntheticKeys::upload(const PasteKeymap& keymap) {
 
 bool WaylandSyntheticKeys::sendChord(PasteChord chord) {
     const std::optional<PasteKeymap> keymap = prepare();
-    if (!keymap)
+    const bool insert = chord == PasteChord::shiftInsert;
+    if (!keymap || (insert && keymap->insertKey == 0))
         return false;
     const uint32_t modifiers =
-        keymap->control | (chord == PasteChord::controlShiftV ? keymap->shift : 0);
+        (insert ? 0 : keymap->control) | (chord != PasteChord::controlV ? keymap->shift : 0);
+    const uint32_t key = insert ? keymap->insertKey : keymap->vKey;
     const uint32_t time = nowMs();
     zwp_virtual_keyboard_v1_modifiers(m_keyboard, modifiers, 0, 0, keymap->layout);
-    zwp_virtual_keyboard_v1_key(m_keyboard, time, keymap->vKey, WL_KEYBOARD_KEY_STATE_PRESSED);
-    zwp_virtual_keyboard_v1_key(m_keyboard, time, keymap->vKey, WL_KEYBOARD_KEY_STATE_RELEASED);
+    zwp_virtual_keyboard_v1_key(m_keyboard, time, key, WL_KEYBOARD_KEY_STATE_PRESSED);
+    zwp_virtual_keyboard_v1_key(m_keyboard, time, key, WL_KEYBOARD_KEY_STATE_RELEASED);
     zwp_virtual_keyboard_v1_modifiers(m_keyboard, 0, 0, 0, keymap->layout);
     return wl_display_flush(m_connection->display()) >= 0 || errno == EAGAIN;
 }

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_pasteboard.h"
 
+#include "core/pasteboard_types.h"
 #include "platform/linux/clipboard_targets.h"
 #include "platform/x11/x11_connection.h"
 
@@ -59,6 +60,15 @@ long long X11Pasteboard::writeItem(const std::vector<Representation>& representa
     written.owner = m_ownWindow;
     m_content = std::move(written);
     return ++m_changeCount;
+}
+
+bool X11Pasteboard::writePrimary(const QByteArray& text) {
+    auto* mime = new QMimeData;
+    for (const auto& [target, offered] :
+         clipboardTargets::targetsForWriting(pasteboardType::string, text))
+        mime->setData(target, offered);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Selection);
+    return true;
 }
 
 void X11Pasteboard::install(SelectionReader::Content content) {

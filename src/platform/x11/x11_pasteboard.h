@@ -24,6 +24,7 @@ public:
     QStringList types() const override;
     std::optional<QByteArray> data(const QString& type) const override;
     long long writeItem(const std::vector<Representation>& representations) override;
+    bool writePrimary(const QByteArray& text) override;
 
 private:
     void install(SelectionReader::Content content);

@@ -17,10 +17,11 @@ bool X11SyntheticKeys::post(PasteChord chord) {
     Display* display = m_connection->display();
     if (!m_connection->hasExtension("XTEST"))
         return false;
-    const KeyCode v = XKeysymToKeycode(display, XK_v);
+    const bool insert = chord == PasteChord::shiftInsert;
+    const KeyCode key = XKeysymToKeycode(display, insert ? XK_Insert : XK_v);
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    if (v == 0 || control == 0 || (chord == PasteChord::controlShiftV && shift == 0))
+    if (key == 0 || (!insert && control == 0) || (chord != PasteChord::controlV && shift == 0))
         return false;
 
     // Modifiers still held from the shortcut (Super, Shift, Alt) would turn Ctrl+V into
@@ -28,13 +29,15 @@ bool X11SyntheticKeys::post(PasteChord chord) {
     for (const uint8_t held : X11Keyboard::query(display).heldModifierKeys(display))
         XTestFakeKeyEvent(display, held, False, CurrentTime);
 
-    std::vector<KeyCode> modifiers{control};
-    if (chord == PasteChord::controlShiftV)
+    std::vector<KeyCode> modifiers;
+    if (!insert)
+        modifiers.push_back(control);
+    if (chord != PasteChord::controlV)
         modifiers.push_back(shift);
-    for (const KeyCode key : modifiers)
-        XTestFakeKeyEvent(display, key, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, False, CurrentTime);
+    for (const KeyCode modifier : modifiers)
+        XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
     XFlush(display);

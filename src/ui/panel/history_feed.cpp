@@ -245,7 +245,7 @@ QFuture<void> HistoryFeed::activate(const HistoryItem& item, PasteboardMonitor* 
         m_store.payload(id), this,
         [this, id, item, mode, failed, promise, monitor = QPointer<PasteboardMonitor>(monitor)](
             std::vector<PasteboardSnapshot::Asset> payload) {
-            pasteboardWriter::write(payload, m_pasteboard, mode);
+            pasteboardWriter::write(payload, m_pasteboard, mode, item.kind);
             if (monitor)
                 monitor->adoptCurrentChange();
             onMain(
