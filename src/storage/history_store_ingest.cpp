@@ -78,8 +78,8 @@ IngestResult HistoryStore::ingestSync(const PasteboardSnapshot& snapshot) {
     // A file item is known by its files' names, whether or not the owner offered a text form.
     if (item.kind == ItemKind::file) {
         if (const auto list = snapshot.data(pasteboardType::fileURL)) {
-            const FileItemText named =
-                FileItemText::of(*list, fullText, kPreviewLength, kFullTextLength);
+            const FileItemText named = FileItemText::of(*list, fullText, plainText::kPreviewLength,
+                                                        plainText::kFullTextLength);
             item.fileCount = named.fileCount;
             item.previewText = named.preview;
             fullText = named.fullText;
