@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -215,6 +216,12 @@ TEST_F(ShortcutRecorderTest, EveryKeyIsRecordedOrRefusedWithAReason) {
     }
     showActive();
     press(Qt::Key_Print, ctrlAltMods);
+    // The longest of them still fits its box whole.
+    ASSERT_EQ(recorder.window()->currentText(), QStringLiteral("Ctrl+Alt+Num+Enter"));
+    for (const QLabel* label : recorder.window()->findChildren<QLabel*>())
+        if (label->text() == recorder.window()->currentText())
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                      label->contentsRect().width());
     test::saveShot(*recorder.window(), QStringLiteral("recorder-unusable-key"));
 }
 
