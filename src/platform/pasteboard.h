@@ -28,6 +28,10 @@ public:
     // change count.
     virtual long long writeItem(const std::vector<Representation>& representations) = 0;
 
+    // While paused no owner is asked for anything, not even its types: copies made meanwhile
+    // are never read, also not after resuming, and a transfer under way is abandoned.
+    virtual void setPaused(bool paused) { (void)paused; }
+
     // Called on the main thread when the clipboard changed, for an immediate poll.
     std::function<void()> onChange;
 };

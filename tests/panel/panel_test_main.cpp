@@ -1,6 +1,7 @@
 // Runs the panel tests on a virtual X display of their own with openbox managing the windows, so
 // focus, stacking and placement are the real ones.
 #include "support/virtual_display.h"
+#include "support/window_shots.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QApplication app(argc, argv);
+        varnet::test::applyShotPalette();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

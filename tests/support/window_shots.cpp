@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QPixmap>
+#include <QRect>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QWidget>
@@ -17,6 +20,17 @@ void saveShot(QWidget& window, const QString& name) {
     QDir().mkpath(folder);
     QTest::qWait(100);
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+void saveScreenShot(const QRect& area, const QString& name) {
+    const QString folder = qEnvironmentVariable("VARNET_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(150);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 void applyShotPalette() {

@@ -59,6 +59,9 @@ public:
     // Puts one source offering every representation (MIME type, bytes) on the clipboard; from
     // any thread.
     void setSelection(std::vector<std::pair<QString, QByteArray>> representations);
+    // From any thread. While paused no source is asked for anything: a transfer under way is
+    // abandoned undelivered, and selections made meanwhile are dropped unread.
+    void setPaused(bool paused);
 
     // The protocol to use on a connection: ext when offered, else wlr; nullptr for neither.
     static const DataControlProtocol* offeredProtocol(const WaylandConnection& connection);
@@ -98,6 +101,7 @@ private:
     std::map<wl_proxy*, QStringList> m_offers;
     uint64_t m_generation = 0;
     bool m_reported = false;
+    bool m_paused = false;
     std::unique_ptr<Transfer> m_transfer;
     // Our own source and what it serves; the marker type names it as ours.
     wl_proxy* m_source = nullptr;

@@ -24,6 +24,7 @@ public:
     QStringList types() const override;
     std::optional<QByteArray> data(const QString& type) const override;
     long long writeItem(const std::vector<Representation>& representations) override;
+    void setPaused(bool paused) override;
 
     const char* protocolName() const { return m_clipboard->protocolName(); }
 
@@ -36,6 +37,7 @@ private:
     // Our writes not yet acknowledged by the connection's thread; sets it reports meanwhile
     // are older than them.
     int m_pendingWrites = 0;
+    bool m_paused = false;
 };
 
 } // namespace varnet

@@ -24,6 +24,7 @@ public:
     QStringList types() const override;
     std::optional<QByteArray> data(const QString& type) const override;
     long long writeItem(const std::vector<Representation>& representations) override;
+    void setPaused(bool paused) override;
 
 private:
     void install(SelectionReader::Content content);
@@ -36,6 +37,7 @@ private:
     long long m_changeCount = 0;
     uint32_t m_ownWindow = 0;
     uint64_t m_supersededUpTo = 0;
+    bool m_paused = false;
 };
 
 } // namespace varnet
