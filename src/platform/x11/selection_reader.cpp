@@ -95,15 +95,30 @@ void SelectionReader::wake() {
 
 uint64_t SelectionReader::setPaused(bool paused) {
     const uint64_t upTo = m_generation.load();
-    if (!paused)
-        m_skipUpTo = upTo;
     m_paused = paused;
     wake();
     return upTo;
 }
 
+void SelectionReader::followPause() {
+    const bool wanted = m_paused;
+    if (wanted == m_pausedHere)
+        return;
+    if (!wanted) {
+        // After a round trip every owner change the server made before the resume is queued
+        // here: all of them were made while paused and stay unread.
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        takeQueuedOwnerChanges();
+        m_skipUpTo = m_generation.load();
+        m_pending.reset();
+    }
+    m_pausedHere = wanted;
+}
+
 void SelectionReader::run() {
     while (!m_stop) {
+        followPause();
         if (!m_pending) {
             xcb_generic_event_t* event = nextEvent(Clock::time_point::max());
             std::free(event);
@@ -112,7 +127,7 @@ void SelectionReader::run() {
         const Change change = *m_pending;
         m_pending.reset();
         // A copy made while paused stays unread.
-        if (m_paused || change.generation <= m_skipUpTo)
+        if (m_pausedHere || m_paused || change.generation <= m_skipUpTo)
             continue;
         fetch(change);
     }

@@ -67,6 +67,8 @@ private:
     };
 
     void run();
+    // Takes a pause or a resume asked for from another thread.
+    void followPause();
     void fetch(const Change& change);
     // The bytes of one target; nothing on refusal, time-out, stop or a newer owner change.
     std::optional<QByteArray> convert(uint32_t target, uint32_t timestamp);
@@ -93,9 +95,11 @@ private:
     uint8_t m_xfixesEvent = 0;
     int m_wakePipe[2] = {-1, -1};
     std::atomic<uint64_t> m_generation{0};
-    // Owner changes up to this generation happened while paused.
-    std::atomic<uint64_t> m_skipUpTo{0};
+    // Owner changes up to this generation happened while paused (reader thread only).
+    uint64_t m_skipUpTo = 0;
+    // Asked for from any thread; followed by the reader thread in m_pausedHere.
     std::atomic<bool> m_paused{false};
+    bool m_pausedHere = false;
     std::optional<Change> m_pending;
     QHash<QString, uint32_t> m_atoms;
     QHash<uint32_t, QString> m_names;
