@@ -85,7 +85,8 @@ protected:
 
     // Everything the peer printed, once another copy has taken its clipboard.
     static QByteArray peerLog(QProcess* peer) {
-        EXPECT_TRUE(peer->waitForFinished(10000)) << "the peer kept the clipboard";
+        if (peer->state() != QProcess::NotRunning)
+            EXPECT_TRUE(peer->waitForFinished(10000)) << "the peer kept the clipboard";
         return peer->readAllStandardOutput();
     }
 
