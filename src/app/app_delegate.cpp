@@ -40,13 +40,16 @@
 #include "storage/legacy_migration.h"
 #include "ui/common/future_callbacks.h"
 #include "ui/common/shortcut_binding.h"
+#include "ui/panel/history_browser.h"
 #include "ui/panel/history_feed.h"
 #include "ui/panel/history_panel_controller.h"
+#include "ui/tray/status_item_controller.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <memory>
@@ -133,6 +136,13 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (m)
                 m->filter.excludedBundleIDs = ids;
         };
+    // Recording paused in an earlier run, or by the command line meanwhile, stays paused.
+    monitor->setPaused(settings->recordingPaused());
+    settings->onRecordingPausedChanged =
+        [m = QPointer<PasteboardMonitor>(monitor.get())](bool paused) {
+            if (m)
+                m->setPaused(paused);
+        };
     // 15–16. The feed's fetch limit follows maxItems; a new limit prunes at once.
     feed->setFetchLimit(settings->maxItems());
     settings->onLimitChanged = [f = QPointer<HistoryFeed>(feed.get()),
@@ -164,6 +174,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     // window and the update check.
     windows = std::make_unique<ShellWindows>(
         *this, ShellWindows::Services{*feed, *settings, *workspace, *pasteService, *inputTrust});
+    // The panel's menu button opens the tray's menu, built from the same definition.
+    panel->browser().mainMenu = [w = QPointer<ShellWindows>(windows.get())]() -> QMenu* {
+        return w ? &w->statusItem().panelMenu() : nullptr;
+    };
     // 23. The global shortcut.
     registerShortcut();
     // 24. The shortcut recorder: with the status menu above.

@@ -12,6 +12,7 @@
 #include "ui/common/app_icon_provider.h"
 #include "ui/common/shortcut_binding.h"
 #include "ui/tray/status_item_controller.h"
+#include "ui/windows/no_tray_notice.h"
 #include "ui/windows/permission_onboarding_controller.h"
 #include "ui/windows/report_window_controller.h"
 #include "ui/windows/shortcut_recorder_controller.h"
@@ -86,6 +87,11 @@ ShellWindows::ShellWindows(AppDelegate& shell, Services services)
         services.settings,
         [self](const Shortcut& shortcut) { return self && self->apply(shortcut); });
     m_shortcutRecorder->shortcutStatus = status;
+
+    // Without a tray, once: how to reach the history and its settings.
+    m_noTray = std::make_unique<NoTrayNotice>(services.settings, *m_launchAtLogin);
+    m_noTray->shortcutStatus = status;
+    m_noTray->checkAfterLaunch();
 }
 
 ShellWindows::~ShellWindows() {

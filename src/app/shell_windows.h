@@ -10,6 +10,7 @@ class AppDelegate;
 class HistoryFeed;
 class InputTrust;
 class LaunchAtLogin;
+class NoTrayNotice;
 class PasteService;
 class PermissionOnboardingController;
 class Reports;
@@ -48,6 +49,7 @@ public:
     ShortcutRecorderController& shortcutRecorder() const { return *m_shortcutRecorder; }
     PermissionOnboardingController& onboarding() const { return *m_onboarding; }
     ReportWindowController& reportWindow() const { return *m_reportWindow; }
+    NoTrayNotice& noTrayNotice() const { return *m_noTray; }
     // Only when the bundle information names an update feed.
     UpdateChecker* updater() const { return m_updater.get(); }
 
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<UpdateChecker> m_updater;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<ShortcutRecorderController> m_shortcutRecorder;
+    std::unique_ptr<NoTrayNotice> m_noTray;
 };
 
 } // namespace varnet

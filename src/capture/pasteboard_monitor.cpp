@@ -61,7 +61,19 @@ void PasteboardMonitor::adoptCurrentChange() {
     m_emptyRetryDeadline.reset();
 }
 
+void PasteboardMonitor::setPaused(bool paused) {
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    m_pasteboard.setPaused(paused);
+    // What changed meanwhile, or was still being read as the pause began, is not a copy to keep.
+    adoptCurrentChange();
+    qCInfo(log::capture, paused ? "recording paused" : "recording resumed");
+}
+
 void PasteboardMonitor::poll() {
+    if (m_paused)
+        return;
     const long long changeCount = m_pasteboard.changeCount();
     if (changeCount != m_lastChangeCount) {
         m_lastChangeCount = changeCount;

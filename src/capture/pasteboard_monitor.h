@@ -43,6 +43,10 @@ public:
     std::chrono::milliseconds pollInterval() const;
     // After the application wrote the clipboard itself: its own write is not a copy.
     void adoptCurrentChange();
+    // While paused nothing is read from the clipboard and nothing captured; copies made
+    // meanwhile stay unrecorded after resuming.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
 
     long long lastChangeCount() const { return m_lastChangeCount; }
     std::optional<Clock::time_point> emptyRetryDeadline() const { return m_emptyRetryDeadline; }
@@ -67,6 +71,7 @@ private:
     bool m_emptyReadsLogged = false;
     QTimer m_pollTimer;
     bool m_running = false;
+    bool m_paused = false;
 };
 
 } // namespace varnet

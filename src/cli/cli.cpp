@@ -41,6 +41,9 @@ int dispatch(const Command& command) {
     case Verb::remove:
     case Verb::clear:
         return verbs::change(command);
+    case Verb::pause:
+    case Verb::resume:
+        return verbs::recording(command);
     }
     return kFailure;
 }

@@ -30,6 +30,8 @@ const QHash<QString, VerbInfo>& verbs() {
         {QStringLiteral("unpin"), {Verb::unpin, O::id, false}},
         {QStringLiteral("delete"), {Verb::remove, O::id, false}},
         {QStringLiteral("clear"), {Verb::clear, O::none, false}},
+        {QStringLiteral("pause"), {Verb::pause, O::none, false}},
+        {QStringLiteral("resume"), {Verb::resume, O::none, false}},
     };
     return table;
 }
@@ -72,6 +74,7 @@ QString usage() {
         "  pin ID | unpin ID       keep an item at the top, or stop keeping it\n"
         "  delete ID               delete an item\n"
         "  clear [--yes]           delete every item that is not pinned\n"
+        "  pause | resume          stop recording copies, or start again; kept across restarts\n"
         "\n"
         "Options:\n"
         "  -h, --help              show this help\n"

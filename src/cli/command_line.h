@@ -24,7 +24,9 @@ struct Command {
         pin,
         unpin,
         remove,
-        clear
+        clear,
+        pause,
+        resume
     };
 
     Verb verb = Verb::help;

@@ -21,5 +21,8 @@ int panel(const Command& command);
 // copy, paste, pin, unpin, delete, clear: through the running application when there is one,
 // otherwise on the history itself while holding its lock.
 int change(const Command& command);
+// pause and resume: through the running application; without one, in the settings the next
+// start reads.
+int recording(const Command& command);
 
 } // namespace varnet::verbs

@@ -14,8 +14,14 @@ std::optional<QString> keyName(uint32_t keyCode);
 std::optional<QString> menuKey(uint32_t keyCode);
 // The X keysym that stands for the key (letters in lower case); also F1…F12.
 std::optional<uint32_t> keysym(uint32_t keyCode);
-// The stored key code for a Qt key (Qt::Key_V → 9); nothing for keys without one.
-std::optional<uint32_t> keyCodeForQtKey(int qtKey);
+// The stored key code for a Qt key (Qt::Key_V → 9); nothing for keys without one. keypad: Qt
+// reported the key with the keypad modifier. A shifted character of the ANSI layout
+// (Qt::Key_Exclam) gives the key under it (1).
+std::optional<uint32_t> keyCodeForQtKey(int qtKey, bool keypad = false);
+// Whether the key is on the numeric keypad (its Qt key then goes with the keypad modifier).
+bool isKeypad(uint32_t keyCode);
+// The keysym's name as xkbcommon spells it ("V", "Home", "KP_5", "F1").
+std::optional<QString> xkbName(uint32_t keyCode);
 // The Qt key for a stored key code (9 → Qt::Key_V); nothing for codes the table does not know.
 std::optional<int> qtKey(uint32_t keyCode);
 

@@ -34,6 +34,10 @@ public:
         return false;
     }
 
+    // While paused no owner is asked for anything, not even its types: copies made meanwhile
+    // are never read, also not after resuming, and a transfer under way is abandoned.
+    virtual void setPaused(bool paused) { (void)paused; }
+
     // Called on the main thread when the clipboard changed, for an immediate poll.
     std::function<void()> onChange;
 };

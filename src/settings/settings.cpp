@@ -19,6 +19,8 @@ const QString kHotKeyModifiers = QStringLiteral("hotKeyModifiers");
 const QString kIgnoredBundleIDs = QStringLiteral("ignoredBundleIDs");
 const QString kBindingHelpShown = QStringLiteral("bindingHelpShown");
 const QString kTerminalPasteKeys = QStringLiteral("TerminalPasteKeys");
+const QString kRecordingPaused = QStringLiteral("recordingPaused");
+const QString kTrayHelpShown = QStringLiteral("trayHelpShown");
 
 // A Boolean as it comes back from the file ("true"/"false") or from this run's cache.
 std::optional<bool> boolean(const QVariant& value) {
@@ -75,6 +77,8 @@ void Settings::load() {
 
     m_pastesPlainText = boolean(m_defaults->value(kPastesPlainText)).value_or(true);
     m_bindingHelpShown = boolean(m_defaults->value(kBindingHelpShown)).value_or(false);
+    m_recordingPaused = boolean(m_defaults->value(kRecordingPaused)).value_or(false);
+    m_trayHelpShown = boolean(m_defaults->value(kTrayHelpShown)).value_or(false);
 
     const QVariant ignored = m_defaults->value(kIgnoredBundleIDs);
     // The file keeps a one-element list as a plain string.
@@ -128,6 +132,21 @@ void Settings::setPastesPlainText(bool value) {
 void Settings::setBindingHelpShown(bool value) {
     m_bindingHelpShown = value;
     store(kBindingHelpShown, value);
+}
+
+void Settings::setRecordingPaused(bool value) {
+    const bool changed = value != m_recordingPaused;
+    m_recordingPaused = value;
+    store(kRecordingPaused, value);
+    if (onRecordingPausedChanged)
+        onRecordingPausedChanged(value);
+    if (changed)
+        emit recordingPausedChanged();
+}
+
+void Settings::setTrayHelpShown(bool value) {
+    m_trayHelpShown = value;
+    store(kTrayHelpShown, value);
 }
 
 void Settings::setMaxItems(int value) {

@@ -23,6 +23,8 @@ class Settings : public QObject {
     Q_PROPERTY(QString shortcutDisplayString READ shortcutDisplayString NOTIFY shortcutChanged)
     Q_PROPERTY(
         QStringList ignoredBundleIDs READ sortedIgnoredBundleIDs NOTIFY ignoredBundleIDsChanged)
+    Q_PROPERTY(bool recordingPaused READ recordingPaused WRITE setRecordingPaused NOTIFY
+                   recordingPausedChanged)
 public:
     // The limits the status menu offers.
     static constexpr std::array<int, 5> limitChoices{100, 250, 500, 1000, 2000};
@@ -61,17 +63,28 @@ public:
     QHash<QString, QString> terminalPasteKeys() const { return m_terminalPasteKeys; }
     void setBindingHelpShown(bool value);
 
+    // Whether copies are left unread and unrecorded; kept across restarts.
+    bool recordingPaused() const { return m_recordingPaused; }
+    void setRecordingPaused(bool value);
+
+    // Whether the window for desktops without a tray was shown, once.
+    bool trayHelpShown() const { return m_trayHelpShown; }
+    void setTrayHelpShown(bool value);
+
     // Fired after every assignment, also of an equal value.
     std::function<void(int)> onLimitChanged;
     std::function<void(const Shortcut&)> onShortcutChanged;
     // Receives the capture filter's exclusions together with the user's list.
     std::function<void(const QSet<QString>&)> onIgnoredAppsChanged;
+    // Fired after every assignment of recordingPaused, also of an equal value.
+    std::function<void(bool)> onRecordingPausedChanged;
 
 signals:
     void pastesPlainTextChanged();
     void maxItemsChanged();
     void shortcutChanged();
     void ignoredBundleIDsChanged();
+    void recordingPausedChanged();
 
 private:
     void load();
@@ -86,6 +99,8 @@ private:
     QSet<QString> m_ignoredBundleIDs;
     bool m_bindingHelpShown = false;
     QHash<QString, QString> m_terminalPasteKeys;
+    bool m_recordingPaused = false;
+    bool m_trayHelpShown = false;
 };
 
 } // namespace varnet

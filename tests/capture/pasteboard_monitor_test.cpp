@@ -195,5 +195,51 @@ TEST_F(PasteboardMonitorTest, StartsOneLoopPollsOnChangeReportsAndStops) {
     EXPECT_EQ(logCount("monitor started"), 2);
 }
 
+// A pasteboard that counts every read and hears the pauses.
+class WatchedPasteboard : public MemoryPasteboard {
+public:
+    QStringList types() const override {
+        ++reads;
+        return MemoryPasteboard::types();
+    }
+    std::optional<QByteArray> data(const QString& type) const override {
+        ++reads;
+        return MemoryPasteboard::data(type);
+    }
+    void setPaused(bool paused) override { pauses.push_back(paused); }
+    mutable int reads = 0;
+    std::vector<bool> pauses;
+};
+
+TEST(PasteboardMonitorPause, NothingIsReadWhilePausedAndCopiesFromThenStayUnrecorded) {
+    WatchedPasteboard pasteboard;
+    HeadlessWorkspace workspace;
+    PasteboardMonitor monitor(pasteboard, workspace, CaptureFilter::defaultFilter());
+    std::vector<PasteboardSnapshot> captured;
+    monitor.onCapture = [&](const PasteboardSnapshot& s) { captured.push_back(s); };
+
+    monitor.setPaused(true);
+    EXPECT_TRUE(monitor.isPaused());
+    EXPECT_EQ(pasteboard.pauses, std::vector<bool>{true}) << "the clipboard is told first";
+    pasteboard.simulateCopy({{t::string, "a password"}});
+    monitor.poll();
+    monitor.poll();
+    EXPECT_EQ(pasteboard.reads, 0);
+    EXPECT_TRUE(captured.empty());
+
+    // Pausing twice changes nothing; resuming does not pick up the copy made meanwhile.
+    monitor.setPaused(true);
+    monitor.setPaused(false);
+    EXPECT_EQ(pasteboard.pauses, (std::vector<bool>{true, false}));
+    monitor.poll();
+    EXPECT_TRUE(captured.empty());
+    EXPECT_EQ(pasteboard.reads, 0);
+
+    pasteboard.simulateCopy({{t::string, "after the resume"}});
+    monitor.poll();
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0].assets[0].data, QByteArray("after the resume"));
+}
+
 } // namespace
 } // namespace varnet

@@ -75,21 +75,40 @@ TEST(KeyTable, EveryNamedKeyHasAKeysymAndRoundTripsThroughItsQtKey) {
         EXPECT_TRUE(keyTable::menuKey(code)) << code;
         EXPECT_TRUE(keyTable::keysym(code)) << code;
     }
-    EXPECT_EQ(named, 45);
+    EXPECT_EQ(named, 78);
     const struct {
         int qtKey;
         uint32_t keyCode;
         uint32_t keysym;
     } cases[] = {
-        {Qt::Key_V, 9, 'v'},       {Qt::Key_A, 0, 'a'},          {Qt::Key_0, 29, '0'},
-        {Qt::Key_Space, 49, 0x20}, {Qt::Key_Return, 36, 0xff0d}, {Qt::Key_Up, 126, 0xff52},
-        {Qt::Key_F1, 122, 0xffbe}, {Qt::Key_F12, 111, 0xffc9},
+        {Qt::Key_V, 9, 'v'},           {Qt::Key_A, 0, 'a'},
+        {Qt::Key_0, 29, '0'},          {Qt::Key_Space, 49, 0x20},
+        {Qt::Key_Return, 36, 0xff0d},  {Qt::Key_Up, 126, 0xff52},
+        {Qt::Key_F1, 122, 0xffbe},     {Qt::Key_F12, 111, 0xffc9},
+        {Qt::Key_Home, 115, 0xff50},   {Qt::Key_PageDown, 121, 0xff56},
+        {Qt::Key_Delete, 117, 0xffff}, {Qt::Key_Semicolon, 41, ';'},
+        {Qt::Key_QuoteLeft, 50, '`'},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keyTable::keyCodeForQtKey(c.qtKey), c.keyCode) << c.qtKey;
         EXPECT_EQ(keyTable::keysym(c.keyCode), c.keysym) << c.keyCode;
         EXPECT_EQ(keyTable::qtKey(c.keyCode), c.qtKey) << c.keyCode;
     }
+    // The keypad's keys are told apart by Qt's keypad modifier.
+    EXPECT_EQ(keyTable::keyCodeForQtKey(Qt::Key_5, true), 87u);
+    EXPECT_EQ(keyTable::keysym(87), 0xffb5u);
+    EXPECT_TRUE(keyTable::isKeypad(87));
+    EXPECT_FALSE(keyTable::isKeypad(23));
+    EXPECT_EQ(keyTable::keyCodeForQtKey(Qt::Key_Enter, true), 76u);
+    EXPECT_EQ(keyTable::keyCodeForQtKey(Qt::Key_Enter), 36u);
+    EXPECT_EQ(keyTable::keyCodeForQtKey(Qt::Key_Home, true), 115u) << "keypad without Num Lock";
+    // Shifted characters name the key under them.
+    EXPECT_EQ(keyTable::keyCodeForQtKey(Qt::Key_Exclam), 18u);
+    EXPECT_EQ(keyTable::keyCodeForQtKey(Qt::Key_Colon), 41u);
+    EXPECT_EQ(keyTable::keyCodeForQtKey(Qt::Key_Plus), 24u);
+    EXPECT_EQ(keyTable::xkbName(115), QStringLiteral("Home"));
+    EXPECT_EQ(keyTable::xkbName(87), QStringLiteral("KP_5"));
+    EXPECT_FALSE(keyTable::keyCodeForQtKey(Qt::Key_Print));
     EXPECT_FALSE(keyTable::keyCodeForQtKey(Qt::Key_Shift));
     EXPECT_FALSE(keyTable::keysym(10));
     EXPECT_FALSE(keyTable::qtKey(10));

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <csignal>
 
 namespace varnet::test {
@@ -100,6 +101,12 @@ void DesktopTest::launch(const QProcessEnvironment& extra, bool waitUntilReady) 
     env.insert("VARNET_INFO", QStringLiteral(VARNET_INFO_FILE));
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
+    if (noTrayNoticeSeen) {
+        QSettings settings(QDir(configHome()).filePath("org.varnet.Varnet/settings.ini"),
+                           QSettings::IniFormat);
+        if (!settings.contains("trayHelpShown"))
+            settings.setValue("trayHelpShown", true);
+    }
     m_app = startChild(QStringLiteral(VARNET_BINARY), {}, env, QProcess::MergedChannels);
     ASSERT_TRUE(m_app->waitForStarted(5000)) << "varnet did not start";
     if (waitUntilReady)

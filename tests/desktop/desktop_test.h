@@ -28,9 +28,11 @@ protected:
     QProcessEnvironment environment() const;
 
     // Starts varnet; with waitUntilReady it waits for "launch finished" (fails the test when
-    // that does not come).
+    // that does not come). Unless noTrayNoticeSeen is false, the settings say the one-time
+    // window for desktops without a tray was shown already, as the test displays have none.
     void launch(const QProcessEnvironment& extra = {}, bool waitUntilReady = true);
     QProcess& app() { return *m_app; }
+    bool noTrayNoticeSeen = true;
     bool appRunning() const;
     // Waits until a log line containing the text appears; true when it did.
     bool waitForLog(const QString& text, int timeoutMs = 10000);

@@ -192,13 +192,14 @@ TEST_F(TrayTest, TheMenuOverDBusDrivesTheSettingsTheHistoryAndQuit) {
     for (const MenuEntry& entry : menu.children)
         labels << (entry.isSeparator() ? QStringLiteral("---") : entry.label());
     // The statistics line ends in the byte count, which depends on the store's bookkeeping.
-    ASSERT_GT(labels.size(), 8);
-    EXPECT_TRUE(labels[8].startsWith("120 items · ")) << labels[8].toStdString();
-    EXPECT_FALSE(menu.children[8].enabled());
-    labels[8] = "<statistics>";
+    ASSERT_GT(labels.size(), 9);
+    EXPECT_TRUE(labels[9].startsWith("120 items · ")) << labels[9].toStdString();
+    EXPECT_FALSE(menu.children[9].enabled());
+    labels[9] = "<statistics>";
     const QStringList expected{"Show Clipboard History",
                                "Change Shortcut…",
                                "---",
+                               "Pause Recording",
                                "Launch at Login",
                                "Paste as Plain Text",
                                "History Limit",

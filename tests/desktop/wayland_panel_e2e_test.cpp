@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QRect>
 #include <QRegularExpression>
+#include <functional>
+#include <optional>
 
 using varnet::test::CaptureDesktopTest;
 
@@ -264,6 +266,67 @@ TEST_F(WaylandPanelTest, OpensCentredOnTheOutputInFocus) {
     EXPECT_GE(shown.output.x(), 1280);
     EXPECT_LE((shown.rect.center() - shown.output.center()).manhattanLength(), 4)
         << shown.rect.x() << "," << shown.rect.y() << " on an output at " << shown.output.x();
+}
+
+// The browser's size and its window's, from each "panel content WxH in a AxB window" line.
+struct PanelLayout {
+    QSize content;
+    QSize window;
+};
+
+std::vector<PanelLayout> panelLayouts(const QStringList& lines) {
+    static const QRegularExpression line(R"(panel content (\d+)x(\d+) in a (\d+)x(\d+) window)");
+    std::vector<PanelLayout> layouts;
+    for (const QString& text : lines)
+        if (const auto match = line.match(text); match.hasMatch())
+            layouts.push_back({{match.captured(1).toInt(), match.captured(2).toInt()},
+                               {match.captured(3).toInt(), match.captured(4).toInt()}});
+    return layouts;
+}
+
+TEST_F(WaylandPanelTest, ThePanelFillsWhateverSizeTheCompositorGivesIt) {
+    launchOnSway();
+    ASSERT_EQ(toggle(), 0);
+    ASSERT_TRUE(waitForPanel(true)) << dump().toStdString();
+    expectFocusedPanel();
+    const QString panelWindow = R"([app_id="org.varnet.Varnet" title="Clipboard History"])";
+    // Tiled, as without the rule, then floated again.
+    const struct {
+        const char* name;
+        QStringList commands;
+        std::function<bool(const QSize&)> wanted;
+    } steps[] = {
+        {"tiled",
+         {panelWindow + " floating disable"},
+         [](const QSize& window) { return window.width() > 1000; }},
+        // The rule added and sway reloaded: floating again at the panel's own size, and laid
+        // out for it rather than for the tiled size it had.
+        {"floating again",
+         {panelWindow + " floating enable"},
+         [](const QSize& window) { return window.width() < 1000; }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const QString& command : step.commands)
+            ASSERT_EQ(swaymsg({command}), 0) << command.toStdString();
+        std::optional<PanelLayout> last;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto layouts = panelLayouts(logLines());
+                if (layouts.empty() || !step.wanted(layouts.back().window))
+                    return false;
+                last = layouts.back();
+                return true;
+            },
+            20000))
+            << dump().toStdString();
+        // The browser fills the window, less the same margin (for the shadows) on every side.
+        const int marginX = last->window.width() - last->content.width();
+        const int marginY = last->window.height() - last->content.height();
+        EXPECT_EQ(marginX, marginY);
+        EXPECT_TRUE(marginX == 0 || marginX == 2 * 64) << marginX;
+        EXPECT_EQ(panel().mapped, true);
+    }
 }
 
 TEST_F(WaylandPanelTest, SearchAndReturnPasteThePickIntoTheWindowUnderThePanel) {

@@ -49,6 +49,7 @@ for f in usr/bin/varnet "usr/lib/$multiarch/varnet/varnet-application.so" \
     usr/share/dbus-1/services/org.varnet.Varnet.service usr/share/varnet/info.ini \
     usr/share/man/man1/varnet.1.gz usr/share/icons/hicolor/scalable/apps/org.varnet.Varnet.svg \
     usr/share/icons/hicolor/symbolic/apps/org.varnet.Varnet-symbolic.svg \
+    usr/share/icons/hicolor/symbolic/apps/org.varnet.Varnet-paused-symbolic.svg \
     usr/share/doc/varnet/copyright; do
     [ -e "$root/$f" ] || fail "the package has no /$f"
 done

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -23,7 +24,8 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
 }
 
 // A CLIPBOARD owner on a connection and thread of its own that answers TARGETS with whatever
-// list it is given, and the targets it has bytes for with those bytes.
+// list it is given, and the targets it has bytes for with those bytes. It counts the requests
+// it gets, and can hold its answers back until released.
 class RawOwner {
 public:
     RawOwner() {
@@ -45,6 +47,10 @@ public:
 
     xcb_connection_t* connection() const { return m_c; }
     uint32_t window() const { return m_window; }
+    int requests() const { return m_requests; }
+    // Requests wait unanswered until release().
+    void hold() { m_hold = true; }
+    void release() { m_hold = false; }
 
     // Takes the selection and answers requests until destroyed.
     void own(std::vector<uint32_t> targets, std::map<uint32_t, QByteArray> data) {
@@ -60,12 +66,22 @@ private:
         while (!m_stop) {
             xcb_generic_event_t* event = xcb_poll_for_event(m_c);
             if (!event) {
+                while (!m_hold && !m_held.empty()) {
+                    answer(m_held.front());
+                    m_held.erase(m_held.begin());
+                }
                 QThread::msleep(2);
                 continue;
             }
-            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
-                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                ++m_requests;
+                m_held.push_back(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            }
             std::free(event);
+            while (!m_hold && !m_held.empty()) {
+                answer(m_held.front());
+                m_held.erase(m_held.begin());
+            }
         }
     }
 
@@ -100,6 +116,9 @@ private:
     std::vector<uint32_t> m_targets;
     std::map<uint32_t, QByteArray> m_data;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hold{false};
+    std::atomic<int> m_requests{0};
+    std::vector<xcb_selection_request_event_t> m_held;
     std::thread m_thread;
 };
 
@@ -122,6 +141,15 @@ public:
             QThread::msleep(10);
         }
         return std::nullopt;
+    }
+
+    // Whether anything at all was delivered for the owner.
+    bool any(uint32_t owner) {
+        std::lock_guard lock(m_mutex);
+        for (const auto& content : m_all)
+            if (content.owner == owner)
+                return true;
+        return false;
     }
 
 private:
@@ -157,6 +185,46 @@ TEST(SelectionReader, AFloodOfTargetsIsCutShortAndTheNextCopyIsStillRead) {
     EXPECT_EQ(second->targets, QStringList{"UTF8_STRING"});
     ASSERT_EQ(second->data.size(), 1u);
     EXPECT_EQ(second->data[0].second, QByteArray("the next copy"));
+}
+
+TEST(SelectionReader, WhilePausedNoOwnerIsAskedAndATransferUnderWayIsDropped) {
+    Deliveries deliveries;
+    SelectionReader reader(qgetenv("DISPLAY"),
+                           [&](SelectionReader::Content c) { deliveries.add(std::move(c)); });
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        QDeadlineTimer deadline(30000);
+        while (!condition() && !deadline.hasExpired())
+            QThread::msleep(5);
+        return condition();
+    };
+
+    // Paused while the owner is still answering the first request of its copy.
+    RawOwner during;
+    const uint32_t utf8 = intern(during.connection(), "UTF8_STRING");
+    during.hold();
+    during.own({utf8}, {{utf8, "copied as the pause began"}});
+    ASSERT_TRUE(waitFor([&] { return during.requests() >= 1; }));
+    reader.setPaused(true);
+    during.release();
+
+    // Copied while paused: the owner hears nothing at all, then or after the resume.
+    RawOwner whilePaused;
+    const uint64_t before = reader.generation();
+    whilePaused.own({utf8}, {{utf8, "a secret"}});
+    ASSERT_TRUE(waitFor([&] { return reader.generation() > before; }));
+    reader.setPaused(false);
+
+    RawOwner after;
+    after.own({utf8}, {{utf8, "after the resume"}});
+    const auto resumed = deliveries.forOwner(after.window());
+    ASSERT_TRUE(resumed.has_value());
+    ASSERT_EQ(resumed->data.size(), 1u);
+    EXPECT_EQ(resumed->data[0].second, QByteArray("after the resume"));
+
+    // Deliveries come in order: nothing of the two earlier copies came before this one.
+    EXPECT_FALSE(deliveries.any(during.window())) << "the cut-short transfer was delivered";
+    EXPECT_FALSE(deliveries.any(whilePaused.window()));
+    EXPECT_EQ(whilePaused.requests(), 0) << "the owner of a copy made while paused was asked";
 }
 
 } // namespace

@@ -213,4 +213,38 @@ TEST_F(SettingsTest, TerminalPasteKeysAreReadFromTheirGroupAndKeptAcrossWrites) 
     EXPECT_EQ(open()->terminalPasteKeys().value("com.example.MyTerminal"), "Shift+Insert");
 }
 
+TEST_F(SettingsTest, RecordingPauseAndTheNoTrayWindowAreRememberedAcrossStarts) {
+    {
+        auto settings = open();
+        EXPECT_FALSE(settings->recordingPaused());
+        EXPECT_FALSE(settings->trayHelpShown());
+        std::vector<bool> told;
+        int notified = 0;
+        settings->onRecordingPausedChanged = [&](bool paused) { told.push_back(paused); };
+        QObject::connect(settings.get(), &Settings::recordingPausedChanged, [&] { ++notified; });
+        settings->setRecordingPaused(true);
+        settings->setRecordingPaused(true);
+        settings->setTrayHelpShown(true);
+        EXPECT_EQ(told, (std::vector<bool>{true, true}));
+        EXPECT_EQ(notified, 1) << "observers hear real changes only";
+    }
+    auto reopened = open();
+    EXPECT_TRUE(reopened->recordingPaused());
+    EXPECT_TRUE(reopened->trayHelpShown());
+    EXPECT_TRUE(stored().contains("recordingPaused=true")) << stored().toStdString();
+
+    // What a hand-edited file may hold.
+    for (const auto& [text, paused] :
+         std::vector<std::pair<QByteArray, bool>>{{"recordingPaused=false", false},
+                                                  {"recordingPaused=TRUE", true},
+                                                  {"recordingPaused=1", false},
+                                                  {"recordingPaused=", false}}) {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[General]\n" + text + "\n");
+        f.close();
+        EXPECT_EQ(open()->recordingPaused(), paused) << text.toStdString();
+    }
+}
+
 } // namespace

@@ -2,31 +2,48 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QPixmap>
 #include <QQuickWindow>
+#include <QRect>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QWidget>
 
 namespace varnet::test {
 
-void saveShot(QWidget& window, const QString& name) {
+namespace {
+
+// Where a picture called name goes, after the window had time to draw; empty without
+// VARNET_SHOTS.
+QString shotPath(const QString& name, int settleMs) {
     const QString folder = qEnvironmentVariable("VARNET_SHOTS");
     if (folder.isEmpty())
-        return;
+        return {};
     QDir().mkpath(folder);
-    QTest::qWait(100);
-    window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    QTest::qWait(settleMs);
+    return QDir(folder).filePath(name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+void saveShot(QWidget& window, const QString& name) {
+    if (const QString path = shotPath(name, 100); !path.isEmpty())
+        window.grab().save(path);
 }
 
 void saveShot(QQuickWindow& window, const QString& name) {
-    const QString folder = qEnvironmentVariable("VARNET_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(100);
-    window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (const QString path = shotPath(name, 100); !path.isEmpty())
+        window.grabWindow().save(path);
+}
+
+void saveScreenShot(const QRect& area, const QString& name) {
+    if (const QString path = shotPath(name, 150); !path.isEmpty())
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(path);
 }
 
 void applyShotPalette() {

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -140,6 +141,7 @@ TEST_F(StatusMenuTest, DefaultStateInOrder) {
         "Show Clipboard History  Super+Shift+V",
         "Change Shortcut…",
         "---",
+        "[ ] Pause Recording",
         "[ ] Launch at Login",
         "[x] Paste as Plain Text  ?What Return does. Shift-Return always does the opposite.",
         "History Limit >",
@@ -401,6 +403,93 @@ TEST_F(StatusMenuTest, ChoosingEntriesChangesTheSettings) {
         lines.contains("    [x] Text Editor  ?Click to record copies from Text Editor again."));
     entry(QStringLiteral("Launch at Login"))->trigger();
     EXPECT_FALSE(launchAtLogin.isEnabled());
+}
+
+TEST_F(StatusMenuTest, ThePanelsMenuIsTheTraysInEveryState) {
+    // Opens one of the two menus the way its owner does, reads it and closes it.
+    const auto read = [&](QMenu& menu) {
+        menu.popup(QPoint(10, 10));
+        EXPECT_TRUE(feed.isObserved());
+        const QStringList lines = describe(menu);
+        menu.hide();
+        EXPECT_FALSE(feed.isObserved());
+        return lines;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"defaults", [] {}},
+        {"paused, limit 250, login on",
+         [&] {
+             settings.setRecordingPaused(true);
+             settings.setMaxItems(250);
+             launchAtLogin.setEnabled(true);
+         }},
+        {"an application in front, one ignored, items",
+         [&] {
+             workspace.frontmost = RunningApplication{"org.mozilla.firefox", 0};
+             settings.toggleIgnored("org.gnome.TextEditor");
+             addItems(3);
+         }},
+        {"updates offered, plain text off, resumed",
+         [&] {
+             controller.onCheckForUpdates = [] {};
+             settings.setPastesPlainText(false);
+             settings.setRecordingPaused(false);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const QStringList tray = read(controller.menu());
+        const QStringList panel = read(controller.panelMenu());
+        EXPECT_EQ(panel, tray) << panel.join('\n').toStdString();
+        EXPECT_TRUE(tray.contains(settings.recordingPaused() ? "[x] Pause Recording"
+                                                             : "[ ] Pause Recording"));
+    }
+
+    // Both menus open at once (a tray host keeps its own open): the feed is watched until the
+    // last one closes.
+    controller.menu().popup(QPoint(10, 10));
+    controller.panelMenu().popup(QPoint(40, 40));
+    controller.menu().hide();
+    EXPECT_TRUE(feed.isObserved());
+    controller.panelMenu().hide();
+    EXPECT_FALSE(feed.isObserved());
+}
+
+TEST_F(StatusMenuTest, PauseRecordingFromEitherMenuIsKeptAndShownByTheTrayIcon) {
+    const auto iconImage = [&] { return controller.trayIcon().icon().pixmap(22, 22).toImage(); };
+    const QImage recording = iconImage();
+    EXPECT_EQ(controller.trayIcon().toolTip(), QStringLiteral("Varnet"));
+    int told = 0;
+    settings.onRecordingPausedChanged = [&](bool) { ++told; };
+
+    controller.panelMenu().popup(QPoint(10, 10));
+    QAction* pause = nullptr;
+    for (QAction* action : controller.panelMenu().actions())
+        if (action->text() == QStringLiteral("Pause Recording"))
+            pause = action;
+    ASSERT_NE(pause, nullptr);
+    pause->trigger();
+    controller.panelMenu().hide();
+    EXPECT_TRUE(settings.recordingPaused());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(QSettings(home.configHome() + "/settings.ini", QSettings::IniFormat)
+                  .value("recordingPaused")
+                  .toBool(),
+              true);
+    EXPECT_NE(iconImage(), recording) << "the tray shows the paused symbol";
+    EXPECT_EQ(controller.trayIcon().toolTip(), QStringLiteral("Varnet — Recording paused"));
+    EXPECT_TRUE(open().contains("[x] Pause Recording"));
+
+    open();
+    entry(QStringLiteral("Pause Recording"))->trigger();
+    EXPECT_FALSE(settings.recordingPaused());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(iconImage(), recording);
+    EXPECT_EQ(controller.trayIcon().toolTip(), QStringLiteral("Varnet"));
 }
 
 TEST_F(StatusMenuTest, ALaunchAtLoginFailureChangesNothing) {

@@ -27,7 +27,10 @@ const char* const kSymbols[] = {"search",
                                 "warning",
                                 "clock",
                                 "check",
-                                "org.varnet.Varnet-symbolic"};
+                                "menu",
+                                "pause",
+                                "org.varnet.Varnet-symbolic",
+                                "org.varnet.Varnet-paused-symbolic"};
 
 // The share of pixels a symbol covers, and whether every covered pixel has the tint's colour.
 struct Coverage {

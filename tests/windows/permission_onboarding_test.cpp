@@ -150,6 +150,14 @@ TEST_F(OnboardingFlipTest, WithoutAGlobalShortcutItSaysHowToBindOneInTheDesktop)
     onboarding.setBindingSteps(sway);
     EXPECT_TRUE(window->bindingText().contains("“varnet toggle”"));
     EXPECT_EQ(window->bindingStepTexts(), sway);
+    // Both lines the sway configuration needs: the key, and the rule that floats the panel
+    // instead of tiling it, matching the panel window's app id and title.
+    const QString swayLines = window->bindingStepTexts().join('\n');
+    EXPECT_TRUE(swayLines.contains("bindsym $mod+Shift+v exec varnet toggle\n"))
+        << swayLines.toStdString();
+    EXPECT_TRUE(swayLines.contains(
+        R"(for_window [app_id="org.varnet.Varnet" title="Clipboard History"] floating enable)"))
+        << swayLines.toStdString();
     EXPECT_EQ(window->stepTexts(), kWaylandSteps) << "the paste request stays";
     QTest::qWait(200);
     test::saveShot(*window, QStringLiteral("onboarding-request-binding"));

@@ -8,10 +8,12 @@
 #include "support/temp_home.h"
 #include "support/virtual_display.h"
 #include "support/window_shots.h"
+#include "ui/common/shortcut_text.h"
 #include "ui/windows/shortcut_recorder_view.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -154,6 +156,73 @@ TEST_F(ShortcutRecorderTest, AFreeCombinationIsAppliedStoredAndCloses) {
     EXPECT_EQ(stored.value("hotKeyCode").toInt(), 40);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.window()->isVisible(); }, 5000));
     EXPECT_FALSE(recorder.isListening());
+}
+
+TEST_F(ShortcutRecorderTest, EveryKeyIsRecordedOrRefusedWithAReason) {
+    constexpr uint32_t ctrlAlt = Shortcut::controlKey | Shortcut::optionKey;
+    const Qt::KeyboardModifiers ctrlAltMods = Qt::ControlModifier | Qt::AltModifier;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<Shortcut> recorded; // nothing: refused as a key that cannot be used
+        const char* shown;                // the key as the window shows it afterwards
+    } cases[] = {
+        {Qt::Key_Home, ctrlAltMods, Shortcut{115, ctrlAlt}, "Ctrl+Alt+Home"},
+        {Qt::Key_End, ctrlAltMods, Shortcut{119, ctrlAlt}, "Ctrl+Alt+End"},
+        {Qt::Key_PageUp, ctrlAltMods, Shortcut{116, ctrlAlt}, "Ctrl+Alt+PgUp"},
+        {Qt::Key_PageDown, ctrlAltMods, Shortcut{121, ctrlAlt}, "Ctrl+Alt+PgDown"},
+        {Qt::Key_Delete, ctrlAltMods, Shortcut{117, ctrlAlt}, "Ctrl+Alt+Del"},
+        {Qt::Key_Semicolon, ctrlAltMods, Shortcut{41, ctrlAlt}, "Ctrl+Alt+;"},
+        {Qt::Key_BracketLeft, ctrlAltMods, Shortcut{33, ctrlAlt}, "Ctrl+Alt+["},
+        {Qt::Key_Slash, ctrlAltMods, Shortcut{44, ctrlAlt}, "Ctrl+Alt+/"},
+        // Shift turns the key into its upper character; the key under it is stored.
+        {Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier,
+         Shortcut{44, Shortcut::controlKey | Shortcut::shiftKey}, "Ctrl+Shift+/"},
+        {Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier,
+         Shortcut{18, Shortcut::controlKey | Shortcut::shiftKey}, "Ctrl+Shift+1"},
+        // The keypad's keys are keys of their own, apart from the digits and signs above.
+        {Qt::Key_5, ctrlAltMods | Qt::KeypadModifier, Shortcut{87, ctrlAlt}, "Ctrl+Alt+Num+5"},
+        {Qt::Key_Plus, ctrlAltMods | Qt::KeypadModifier, Shortcut{69, ctrlAlt}, "Ctrl+Alt+Num++"},
+        {Qt::Key_Enter, ctrlAltMods | Qt::KeypadModifier, Shortcut{76, ctrlAlt},
+         "Ctrl+Alt+Num+Enter"},
+        {Qt::Key_Print, ctrlAltMods, std::nullopt, nullptr},
+        {Qt::Key_VolumeUp, ctrlAltMods, std::nullopt, nullptr},
+        {Qt::Key_Pause, Qt::KeyboardModifiers(), std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString());
+        applied.clear();
+        showActive();
+        press(c.key, c.modifiers);
+        if (!c.recorded) {
+            EXPECT_TRUE(applied.isEmpty());
+            EXPECT_EQ(recorder.window()->messageText(),
+                      QStringLiteral("This key can't be used for the shortcut."));
+            EXPECT_TRUE(recorder.window()->showsRefusal());
+            EXPECT_TRUE(recorder.window()->isVisible());
+            EXPECT_TRUE(recorder.isListening());
+            continue;
+        }
+        ASSERT_EQ(applied.size(), 1);
+        EXPECT_EQ(applied[0], *c.recorded);
+        // Grabbed on the X server and stored.
+        EXPECT_EQ(settings.shortcut(), *c.recorded);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.window()->isVisible(); }, 5000));
+        // Gone for the window manager too, so that the next showing waits for a real focus.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !recorder.window()->windowHandle()->isActive(); }, 5000));
+        // As the window and the menu show it from now on.
+        EXPECT_EQ(shortcutText::native(settings.shortcut()), QString::fromUtf8(c.shown));
+    }
+    showActive();
+    press(Qt::Key_Print, ctrlAltMods);
+    // The longest of them still fits its box whole.
+    ASSERT_EQ(recorder.window()->currentText(), QStringLiteral("Ctrl+Alt+Num+Enter"));
+    for (const QLabel* label : recorder.window()->findChildren<QLabel*>())
+        if (label->text() == recorder.window()->currentText())
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                      label->contentsRect().width());
+    test::saveShot(*recorder.window(), QStringLiteral("recorder-unusable-key"));
 }
 
 TEST_F(ShortcutRecorderTest, EscapeAndCancelCloseWithoutChangingAnything) {

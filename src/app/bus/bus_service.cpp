@@ -73,6 +73,26 @@ bool BusService::start() {
     return true;
 }
 
+bool BusService::paused() const {
+    return m_actions.paused && m_actions.paused();
+}
+
+void BusService::setPaused(bool paused) {
+    if (m_actions.setPaused)
+        m_actions.setPaused(paused);
+}
+
+void BusService::notifyPausedChanged() {
+    if (!m_registered)
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        busNames::kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << busNames::kInterface << QVariantMap{{QStringLiteral("Paused"), paused()}}
+           << QStringList();
+    m_bus.send(signal);
+}
+
 void BusService::notifyHistoryChanged() {
     if (!m_changed.isActive())
         m_changed.start();

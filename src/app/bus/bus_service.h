@@ -32,6 +32,9 @@ public:
         std::function<void(const HistoryItem&, bool pinned, Done)> pin;
         std::function<void(const HistoryItem&, Done)> remove;
         std::function<void(Done)> clear;
+        // Recording: whether copies are left unread, and pausing or resuming it.
+        std::function<bool()> paused;
+        std::function<void(bool)> setPaused;
     };
     // The desktop entry's action that shows the panel.
     static const QString kShowAction;
@@ -46,6 +49,8 @@ public:
     bool start();
     // Emits HistoryChanged once for every burst of changes.
     void notifyHistoryChanged();
+    // Tells the bus that the Paused property changed.
+    void notifyPausedChanged();
 
     // What the adaptors call.
     // platformData as org.freedesktop.Application passes it; its "activation-token" goes to
@@ -60,6 +65,8 @@ public:
     void pin(qlonglong id, bool pinned, const QDBusMessage& message);
     void remove(qlonglong id, const QDBusMessage& message);
     void clear(const QDBusMessage& message);
+    bool paused() const;
+    void setPaused(bool paused);
 
 signals:
     void HistoryChanged();

@@ -72,6 +72,11 @@ void AppDelegate::startBusService() {
                                 refreshing(*feed, busService.get(), done), done);
     };
     actions.clear = [this](Done done) { clearHistory(std::move(done)); };
+    actions.paused = [this] { return settings && settings->recordingPaused(); };
+    actions.setPaused = [this](bool paused) {
+        if (settings)
+            settings->setRecordingPaused(paused);
+    };
 
     busService = std::make_unique<BusService>(*store, std::move(actions));
     const auto changed = [service = QPointer<BusService>(busService.get())] {
@@ -81,6 +86,11 @@ void AppDelegate::startBusService() {
     connect(feed.get(), &HistoryFeed::itemsChanged, busService.get(), changed);
     connect(feed.get(), &HistoryFeed::itemCountChanged, busService.get(), changed);
     connect(feed.get(), &HistoryFeed::totalBytesChanged, busService.get(), changed);
+    connect(settings.get(), &Settings::recordingPausedChanged, busService.get(),
+            [service = QPointer<BusService>(busService.get())] {
+                if (service)
+                    service->notifyPausedChanged();
+            });
     busService->start();
 }
 

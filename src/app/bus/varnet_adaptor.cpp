@@ -46,4 +46,20 @@ void VarnetAdaptor::Clear(const QDBusMessage& message) {
         m_service.clear(message);
 }
 
+bool VarnetAdaptor::paused() const {
+    return m_service.paused();
+}
+
+void VarnetAdaptor::setPaused(bool paused) {
+    m_service.setPaused(paused);
+}
+
+void VarnetAdaptor::Pause() {
+    m_service.setPaused(true);
+}
+
+void VarnetAdaptor::Resume() {
+    m_service.setPaused(false);
+}
+
 } // namespace varnet

@@ -7,12 +7,18 @@ namespace varnet {
 
 class BusService;
 
-// org.varnet.Varnet: the panel, the history's items, and a signal when the history changes.
+// org.varnet.Varnet: the panel, the history's items, a signal when the history changes, and
+// pausing the recording.
 class VarnetAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.varnet.Varnet")
+    // Whether recording is paused: copies are then neither read nor kept.
+    Q_PROPERTY(bool Paused READ paused WRITE setPaused)
 public:
     explicit VarnetAdaptor(BusService& service);
+
+    bool paused() const;
+    void setPaused(bool paused);
 
 public slots:
     void Toggle();
@@ -23,6 +29,8 @@ public slots:
     void Pin(qlonglong id, bool pinned, const QDBusMessage& message);
     void Delete(qlonglong id, const QDBusMessage& message);
     void Clear(const QDBusMessage& message);
+    void Pause();
+    void Resume();
 
 signals:
     void HistoryChanged();

@@ -44,35 +44,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 // Names of the keys the stored table knows, as xkbcommon spells their keysyms.
 QString keysymName(uint32_t keyCode) {
-    const std::optional<uint32_t> sym = keyTable::keysym(keyCode);
-    if (!sym)
-        return {};
-    if ((*sym >= 'a' && *sym <= 'z') || (*sym >= '0' && *sym <= '9'))
-        return QString(QChar(char16_t(*sym))).toUpper();
-    if (*sym >= 0xffbe && *sym <= 0xffc9)
-        return QStringLiteral("F%1").arg(*sym - 0xffbe + 1);
-    switch (*sym) {
-    case 0xff0d:
-        return QStringLiteral("Return");
-    case 0xff09:
-        return QStringLiteral("Tab");
-    case 0x0020:
-        return QStringLiteral("space");
-    case 0xff08:
-        return QStringLiteral("BackSpace");
-    case 0xff1b:
-        return QStringLiteral("Escape");
-    case 0xff52:
-        return QStringLiteral("Up");
-    case 0xff54:
-        return QStringLiteral("Down");
-    case 0xff51:
-        return QStringLiteral("Left");
-    case 0xff53:
-        return QStringLiteral("Right");
-    default:
-        return {};
-    }
+    return keyTable::xkbName(keyCode).value_or(QString());
 }
 
 } // namespace

@@ -168,7 +168,7 @@ void DataControlClipboard::takeSelection(wl_proxy* offer) {
     const QStringList types = it == m_offers.end() ? QStringList() : it->second;
     if (it != m_offers.end())
         m_offers.erase(it);
-    if (types.contains(QString::fromLatin1(m_ownMarker))) {
+    if (m_paused || types.contains(QString::fromLatin1(m_ownMarker))) {
         m_protocol->destroyOffer(offer);
         return;
     }
@@ -282,6 +282,14 @@ void DataControlClipboard::setSelection(Representations representations) {
     m_connection->post([this, served] {
         m_served = served;
         install();
+    });
+}
+
+void DataControlClipboard::setPaused(bool paused) {
+    m_connection->post([this, paused] {
+        m_paused = paused;
+        if (paused)
+            abandonTransfer();
     });
 }
 

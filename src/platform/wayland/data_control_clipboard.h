@@ -63,6 +63,9 @@ public:
     // never read back. Nothing happens where the compositor's data-control has none.
     void setPrimarySelection(std::vector<std::pair<QString, QByteArray>> representations);
     bool hasPrimarySelection() const { return m_hasPrimarySelection; }
+    // From any thread. While paused no source is asked for anything: a transfer under way is
+    // abandoned undelivered, and selections made meanwhile are dropped unread.
+    void setPaused(bool paused);
 
     // The protocol to use on a connection: ext when offered, else wlr; nullptr for neither.
     static const DataControlProtocol* offeredProtocol(const WaylandConnection& connection);
@@ -105,6 +108,7 @@ private:
     std::map<wl_proxy*, QStringList> m_offers;
     uint64_t m_generation = 0;
     bool m_reported = false;
+    bool m_paused = false;
     std::unique_ptr<Transfer> m_transfer;
     // Our own source and what it serves; the marker type names it as ours.
     wl_proxy* m_source = nullptr;

@@ -54,12 +54,20 @@ bool WaylandPasteboard::writePrimary(const QByteArray& text) {
     return true;
 }
 
+void WaylandPasteboard::setPaused(bool paused) {
+    m_paused = paused;
+    m_clipboard->setPaused(paused);
+}
+
 void WaylandPasteboard::install(DataControlClipboard::Content content) {
     if (content.own) {
         --m_pendingWrites;
         m_content.generation = content.generation;
         return;
     }
+    // A set that finished as the pause began is not kept.
+    if (m_paused)
+        return;
     // Anything reported before our write took effect is out of date.
     if (m_pendingWrites > 0)
         return;

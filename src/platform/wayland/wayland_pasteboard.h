@@ -25,6 +25,7 @@ public:
     std::optional<QByteArray> data(const QString& type) const override;
     long long writeItem(const std::vector<Representation>& representations) override;
     bool writePrimary(const QByteArray& text) override;
+    void setPaused(bool paused) override;
 
     const char* protocolName() const { return m_clipboard->protocolName(); }
 
@@ -37,6 +38,7 @@ private:
     // Our writes not yet acknowledged by the connection's thread; sets it reports meanwhile
     // are older than them.
     int m_pendingWrites = 0;
+    bool m_paused = false;
 };
 
 } // namespace varnet

@@ -81,16 +81,44 @@ SelectionReader::SelectionReader(const QByteArray& displayName, Deliver deliver)
 
 SelectionReader::~SelectionReader() {
     m_stop = true;
-    const char byte = 0;
-    [[maybe_unused]] ssize_t written = write(m_wakePipe[1], &byte, 1);
+    wake();
     m_thread.join();
     close(m_wakePipe[0]);
     close(m_wakePipe[1]);
     xcb_disconnect(m_connection);
 }
 
+void SelectionReader::wake() {
+    const char byte = 0;
+    [[maybe_unused]] ssize_t written = write(m_wakePipe[1], &byte, 1);
+}
+
+uint64_t SelectionReader::setPaused(bool paused) {
+    const uint64_t upTo = m_generation.load();
+    m_paused = paused;
+    wake();
+    return upTo;
+}
+
+void SelectionReader::followPause() {
+    const bool wanted = m_paused;
+    if (wanted == m_pausedHere)
+        return;
+    if (!wanted) {
+        // After a round trip every owner change the server made before the resume is queued
+        // here: all of them were made while paused and stay unread.
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        takeQueuedOwnerChanges();
+        m_skipUpTo = m_generation.load();
+        m_pending.reset();
+    }
+    m_pausedHere = wanted;
+}
+
 void SelectionReader::run() {
     while (!m_stop) {
+        followPause();
         if (!m_pending) {
             xcb_generic_event_t* event = nextEvent(Clock::time_point::max());
             std::free(event);
@@ -98,6 +126,9 @@ void SelectionReader::run() {
         }
         const Change change = *m_pending;
         m_pending.reset();
+        // A copy made while paused stays unread.
+        if (m_pausedHere || m_paused || change.generation <= m_skipUpTo)
+            continue;
         fetch(change);
     }
 }
@@ -229,6 +260,12 @@ xcb_generic_event_t* SelectionReader::nextEvent(Clock::time_point deadline) {
         pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0},
                          {m_wakePipe[0], POLLIN, 0}};
         poll(fds, 2, timeout);
+        if (fds[1].revents & POLLIN) {
+            // A pause or the end: every wait ends, and the caller looks at why.
+            char bytes[16];
+            [[maybe_unused]] ssize_t read = ::read(m_wakePipe[0], bytes, sizeof bytes);
+            return nullptr;
+        }
     }
     if (xcb_connection_has_error(m_connection) && !m_stop) {
         // The display is gone; nothing more will ever arrive.

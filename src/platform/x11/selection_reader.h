@@ -51,6 +51,12 @@ public:
 
     // Changes made by this window (our own writes) are reported without a transfer.
     void setOwnWindow(uint32_t window) { m_ownWindow = window; }
+    // From any thread. While paused no owner is asked for anything: a transfer under way is
+    // abandoned undelivered, and owner changes up to the resume are never fetched. Returns the
+    // generation of the latest owner change seen before.
+    uint64_t setPaused(bool paused);
+    // The generation of the latest owner change seen.
+    uint64_t generation() const { return m_generation; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -61,6 +67,8 @@ private:
     };
 
     void run();
+    // Takes a pause or a resume asked for from another thread.
+    void followPause();
     void fetch(const Change& change);
     // The bytes of one target; nothing on refusal, time-out, stop or a newer owner change.
     std::optional<QByteArray> convert(uint32_t target, uint32_t timestamp);
@@ -75,7 +83,8 @@ private:
     QStringList atomNames(const std::vector<uint32_t>& atoms);
     void takeQueuedOwnerChanges();
     void remember(uint32_t atom, const QString& name);
-    bool interrupted() const { return m_stop || m_pending.has_value(); }
+    bool interrupted() const { return m_stop || m_paused || m_pending.has_value(); }
+    void wake();
 
     Deliver m_deliver;
     xcb_connection_t* m_connection = nullptr;
@@ -85,7 +94,12 @@ private:
     uint32_t m_incr = 0;
     uint8_t m_xfixesEvent = 0;
     int m_wakePipe[2] = {-1, -1};
-    uint64_t m_generation = 0;
+    std::atomic<uint64_t> m_generation{0};
+    // Owner changes up to this generation happened while paused (reader thread only).
+    uint64_t m_skipUpTo = 0;
+    // Asked for from any thread; followed by the reader thread in m_pausedHere.
+    std::atomic<bool> m_paused{false};
+    bool m_pausedHere = false;
     std::optional<Change> m_pending;
     QHash<QString, uint32_t> m_atoms;
     QHash<uint32_t, QString> m_names;

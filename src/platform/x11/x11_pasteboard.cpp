@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -71,8 +72,15 @@ bool X11Pasteboard::writePrimary(const QByteArray& text) {
     return true;
 }
 
+void X11Pasteboard::setPaused(bool paused) {
+    m_paused = paused;
+    // Sets still on their way are of copies made before the pause (a transfer it cut short) or
+    // during it: none is kept.
+    m_supersededUpTo = std::max(m_supersededUpTo, m_reader->setPaused(paused));
+}
+
 void X11Pasteboard::install(SelectionReader::Content content) {
-    if ((m_ownWindow != 0 && content.owner == m_ownWindow) ||
+    if (m_paused || (m_ownWindow != 0 && content.owner == m_ownWindow) ||
         content.generation <= m_supersededUpTo)
         return;
     const bool newChange = content.generation != m_content.generation;

@@ -25,6 +25,7 @@ public:
     std::optional<QByteArray> data(const QString& type) const override;
     long long writeItem(const std::vector<Representation>& representations) override;
     bool writePrimary(const QByteArray& text) override;
+    void setPaused(bool paused) override;
 
 private:
     void install(SelectionReader::Content content);
@@ -37,6 +38,7 @@ private:
     long long m_changeCount = 0;
     uint32_t m_ownWindow = 0;
     uint64_t m_supersededUpTo = 0;
+    bool m_paused = false;
 };
 
 } // namespace varnet

@@ -1,5 +1,7 @@
 #include "ui/common/shortcut_binding.h"
 
+#include "core/app_identity.h"
+
 #include <QtGlobal>
 
 namespace varnet::shortcutBinding {
@@ -26,6 +28,10 @@ bool inWaylandSession() {
            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 }
 
+QString panelTitle() {
+    return QStringLiteral("Clipboard History");
+}
+
 QString command() {
     return QStringLiteral("varnet toggle");
 }
@@ -43,9 +49,11 @@ QStringList steps(Desktop desktop) {
                 QStringLiteral("Choose Add Command… and enter %1").arg(run),
                 QStringLiteral("Click the key button and press the keys, then Apply")};
     case Desktop::sway:
-        return {
-            QStringLiteral("Add to ~/.config/sway/config:\nbindsym $mod+Shift+v exec %1").arg(run),
-            QStringLiteral("Reload with swaymsg reload")};
+        // The second line floats the panel, which sway would otherwise tile.
+        return {QStringLiteral("Add to ~/.config/sway/config:\nbindsym $mod+Shift+v exec %1\n"
+                               "for_window [app_id=\"%2\" title=\"%3\"] floating enable")
+                    .arg(run, kBundleIdentifier, panelTitle()),
+                QStringLiteral("Reload with swaymsg reload")};
     case Desktop::other:
         break;
     }

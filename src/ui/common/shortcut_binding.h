@@ -22,6 +22,8 @@ Desktop currentDesktop();
 // Whether the session is a Wayland one (the application itself may run on XWayland).
 bool inWaylandSession();
 
+// The history panel's window title, which window rules of a compositor match.
+QString panelTitle();
 // The command a key binding runs: "varnet toggle".
 QString command();
 // How to bind the command in the desktop's own settings, one step a line.

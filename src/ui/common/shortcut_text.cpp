@@ -8,7 +8,10 @@ std::optional<QKeySequence> sequence(const Shortcut& shortcut) {
     const auto key = keyTable::qtKey(shortcut.keyCode);
     if (!key)
         return std::nullopt;
-    return QKeySequence(QKeyCombination(shortcut.qtModifiers(), Qt::Key(*key)));
+    Qt::KeyboardModifiers modifiers = shortcut.qtModifiers();
+    if (keyTable::isKeypad(shortcut.keyCode))
+        modifiers |= Qt::KeypadModifier;
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(*key)));
 }
 
 std::optional<QKeySequence> menuSequence(const Shortcut& shortcut) {

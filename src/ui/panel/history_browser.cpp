@@ -54,6 +54,7 @@ HistoryBrowser::HistoryBrowser(HistoryFeed& feed, PasteboardMonitor* monitor,
     connect(m_items, &HistoryItemsModel::countChanged, this, &HistoryBrowser::countChanged);
     connect(&pasteService, &PasteService::isTrustedChanged, this, &HistoryBrowser::hintsChanged);
     connect(&settings, &Settings::pastesPlainTextChanged, this, &HistoryBrowser::hintsChanged);
+    connect(&settings, &Settings::recordingPausedChanged, this, &HistoryBrowser::pausedChanged);
     m_firstHash = firstHash();
 }
 
@@ -119,6 +120,14 @@ QString HistoryBrowser::placeholder() const {
 
 QString HistoryBrowser::modeTooltip() const {
     return withKeys(tr("Toggle grid"), QKeySequence(Qt::CTRL | Qt::Key_G));
+}
+
+QString HistoryBrowser::menuTooltip() const {
+    return tr("Menu");
+}
+
+QString HistoryBrowser::pausedText() const {
+    return m_settings.recordingPaused() ? tr("Recording paused") : QString();
 }
 
 QString HistoryBrowser::pinTooltip() const {
@@ -375,6 +384,22 @@ void HistoryBrowser::openItemMenu(int index) {
             onMenuOpen(false);
     });
     menu->popup(QCursor::pos());
+}
+
+void HistoryBrowser::openMainMenu(int x, int y) {
+    QMenu* menu = mainMenu ? mainMenu() : nullptr;
+    if (!menu || menu->isVisible())
+        return;
+    if (onMenuOpen)
+        onMenuOpen(true);
+    connect(
+        menu, &QMenu::aboutToHide, this,
+        [this] {
+            if (onMenuOpen)
+                onMenuOpen(false);
+        },
+        Qt::SingleShotConnection);
+    menu->popup(QPoint(x, y));
 }
 
 } // namespace varnet

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
+
 namespace varnet {
 
 class HistoryFeed;
@@ -50,6 +52,8 @@ class HistoryBrowser : public QObject {
     Q_PROPERTY(QString deleteTooltip READ deleteTooltip CONSTANT)
     Q_PROPERTY(QString pinnedTooltip READ pinnedTooltip CONSTANT)
     Q_PROPERTY(bool quickPicksShown READ quickPicksShown NOTIFY quickPicksShownChanged)
+    Q_PROPERTY(QString menuTooltip READ menuTooltip CONSTANT)
+    Q_PROPERTY(QString pausedText READ pausedText NOTIFY pausedChanged)
 public:
     HistoryBrowser(HistoryFeed& feed, PasteboardMonitor* monitor, PasteService& pasteService,
                    Settings& settings, PreviewPresenter& preview, QObject* parent = nullptr);
@@ -73,6 +77,10 @@ public:
     QString unpinTooltip() const;
     QString deleteTooltip() const;
     QString pinnedTooltip() const;
+    // The search bar's menu button: its name, also for assistive technologies.
+    QString menuTooltip() const;
+    // "Recording paused" while copies are not recorded; empty otherwise.
+    QString pausedText() const;
     double gridWidth() const { return m_gridWidth; }
     double viewHeight() const { return m_viewHeight; }
     // Whether the first nine results show their quick-pick digits: while Alt alone is held.
@@ -96,6 +104,8 @@ public:
     Q_INVOKABLE void submit();
     // A secondary click: the item's menu at the pointer.
     Q_INVOKABLE void openItemMenu(int index);
+    // The menu button: the application's menu, below the button (global coordinates).
+    Q_INVOKABLE void openMainMenu(int x, int y);
 
     // The item menu's entries, in order; the view draws a separator before "Delete".
     std::vector<ItemMenuEntry> itemMenu(const HistoryItem& item) const;
@@ -105,6 +115,8 @@ public:
     std::function<void()> onDismiss;
     // Told while a context menu is open, so that the panel stays although it lost the focus.
     std::function<void(bool open)> onMenuOpen;
+    // The application's menu, the same the tray shows; none where nothing supplies it.
+    std::function<QMenu*()> mainMenu;
     // The source application's display name, for the item menu.
     std::function<std::optional<QString>(const QString& bundleID)> appName;
 
@@ -117,6 +129,7 @@ signals:
     void hintsChanged();
     void countChanged();
     void quickPicksShownChanged();
+    void pausedChanged();
 
 private:
     void move(int delta);

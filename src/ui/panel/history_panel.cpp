@@ -2,9 +2,11 @@
 
 #include "core/logging.h"
 #include "platform/panel_windows.h"
+#include "ui/common/shortcut_binding.h"
 #include "ui/panel/panel_geometry.h"
 
 #include <QPointer>
+#include <QQuickItem>
 #include <QTimer>
 
 namespace varnet {
@@ -21,7 +23,7 @@ constexpr int kFocusCheckMs = 100;
 HistoryPanel::HistoryPanel(QQmlEngine& engine, PanelWindows& windows, bool translucent)
     : QQuickView(&engine, nullptr), m_windows(windows), m_translucent(translucent) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setTitle(QStringLiteral("Clipboard History"));
+    setTitle(shortcutBinding::panelTitle());
     setResizeMode(QQuickView::SizeRootObjectToView);
     const QSize size = translucent ? panelGeometry::kTranslucentSize : panelGeometry::kBrowserSize;
     resize(size);
@@ -61,6 +63,16 @@ void HistoryPanel::present(const QRect& frame, const QString& activationToken) {
             self->m_windows.activateAsPager(*self);
     });
     m_focusCheck.start();
+}
+
+void HistoryPanel::resizeEvent(QResizeEvent* event) {
+    // The root item follows the window, and the browser the root: a compositor that sizes the
+    // window (a tiling one, or a rule that floats it) gets a browser that fills it.
+    QQuickView::resizeEvent(event);
+    if (QQuickItem* root = rootObject())
+        if (const auto* content = root->findChild<QQuickItem*>(QStringLiteral("browserView")))
+            qCDebug(log::panel, "panel content %dx%d in a %dx%d window", int(content->width()),
+                    int(content->height()), width(), height());
 }
 
 void HistoryPanel::orderOut() {

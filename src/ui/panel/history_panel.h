@@ -27,6 +27,9 @@ public:
 
     std::function<void()> onOrderOut;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // Closes the panel once the focus has left it after it had it.
     void checkFocus();

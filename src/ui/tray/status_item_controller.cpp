@@ -25,13 +25,11 @@ namespace varnet {
 
 namespace {
 
-const QString kTrayIconName = QStringLiteral("org.varnet.Varnet-symbolic");
-
 // The symbolic icon from the icon theme, so that a tray host can recolour it for its panel;
 // without an installed one, ours in the text colour.
-QIcon symbolicTrayIcon() {
+QIcon symbolicTrayIcon(const QString& name) {
     const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-    return QIcon::fromTheme(kTrayIconName, symbolIcon::make(kTrayIconName, text));
+    return QIcon::fromTheme(name, symbolIcon::make(name, text));
 }
 
 } // namespace
@@ -41,13 +39,16 @@ StatusItemController::StatusItemController(HistoryFeed& feed, Settings& settings
                                            bundleInfo::Values info, QObject* parent)
     : QObject(parent), m_feed(feed), m_settings(settings), m_workspace(workspace),
       m_launchAtLogin(launchAtLogin), m_info(std::move(info)), m_menu(std::make_unique<QMenu>()),
-      m_trayIcon(std::make_unique<QSystemTrayIcon>()),
+      m_panelMenu(std::make_unique<QMenu>()), m_trayIcon(std::make_unique<QSystemTrayIcon>()),
       m_confirmation(new ClearHistoryConfirmation(this)) {
-    m_menu->setToolTipsVisible(true);
-    connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemController::menuWillOpen);
-    connect(m_menu.get(), &QMenu::aboutToHide, this, &StatusItemController::menuDidClose);
-    m_trayIcon->setIcon(symbolicTrayIcon());
-    m_trayIcon->setToolTip(kApplicationName);
+    for (QMenu* menu : {m_menu.get(), m_panelMenu.get()}) {
+        menu->setToolTipsVisible(true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuWillOpen(*menu); });
+        connect(menu, &QMenu::aboutToHide, this, [this, menu] { menuDidClose(*menu); });
+    }
+    updateTrayIcon();
+    connect(&m_settings, &Settings::recordingPausedChanged, this,
+            &StatusItemController::updateTrayIcon);
     m_trayIcon->setContextMenu(m_menu.get());
     // A plain click opens the same menu, as the item's only purpose is its menu.
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
@@ -58,7 +59,9 @@ StatusItemController::StatusItemController(HistoryFeed& feed, Settings& settings
 }
 
 StatusItemController::~StatusItemController() {
-    menuDidClose();
+    if (m_openMenus > 0)
+        m_feed.endObserving();
+    m_openMenus = 0;
     // The tray item lets go of the menu before the menu goes.
     m_trayIcon.reset();
 }
@@ -69,20 +72,39 @@ void StatusItemController::show() {
     m_trayIcon->show();
 }
 
-void StatusItemController::menuWillOpen() {
-    // The statistics line shows the feed; a tray host may announce an opening more than once.
-    if (!m_observing) {
-        m_feed.beginObserving();
-        m_observing = true;
+void StatusItemController::menuWillOpen(QMenu& menu) {
+    // The statistics line shows the feed. A tray host may announce an opening more than once:
+    // the menu's own visibility counts, not the announcements.
+    if (!menu.property("observing").toBool()) {
+        menu.setProperty("observing", true);
+        if (m_openMenus++ == 0)
+            m_feed.beginObserving();
     }
-    rebuildMenu();
+    fillMenu(menu);
 }
 
-void StatusItemController::menuDidClose() {
-    if (m_observing) {
+void StatusItemController::menuDidClose(QMenu& menu) {
+    if (!menu.property("observing").toBool())
+        return;
+    menu.setProperty("observing", false);
+    if (--m_openMenus == 0)
         m_feed.endObserving();
-        m_observing = false;
-    }
+}
+
+void StatusItemController::updateTrayIcon() {
+    m_trayIcon->setIcon(symbolicTrayIcon(trayIconName(m_settings.recordingPaused())));
+    m_trayIcon->setToolTip(m_settings.recordingPaused()
+                               ? tr("%1 — Recording paused").arg(kApplicationName)
+                               : kApplicationName);
+}
+
+QString StatusItemController::trayIconName(bool paused) {
+    return paused ? QStringLiteral("org.varnet.Varnet-paused-symbolic")
+                  : QStringLiteral("org.varnet.Varnet-symbolic");
+}
+
+QString StatusItemController::pauseTitle() {
+    return tr("Pause Recording");
 }
 
 QAction* StatusItemController::addAction(QMenu& menu, const QString& title,
@@ -94,12 +116,16 @@ QAction* StatusItemController::addAction(QMenu& menu, const QString& title,
 }
 
 void StatusItemController::rebuildMenu() {
-    // Submenus of the last opening go with their entries.
-    for (QMenu* submenu : m_menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        submenu->deleteLater();
-    m_menu->clear();
+    fillMenu(*m_menu);
+}
 
-    QAction* show = addAction(*m_menu, QStringLiteral("Show Clipboard History"), [this] {
+void StatusItemController::fillMenu(QMenu& menu) {
+    // Submenus of the last opening go with their entries.
+    for (QMenu* submenu : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        submenu->deleteLater();
+    menu.clear();
+
+    QAction* show = addAction(menu, QStringLiteral("Show Clipboard History"), [this] {
         if (onShowPanel)
             onShowPanel();
     });
@@ -110,7 +136,7 @@ void StatusItemController::rebuildMenu() {
         if (const auto keys = shortcutText::menuSequence(m_settings.shortcut()))
             show->setShortcut(*keys);
     QAction* change = addAction(
-        *m_menu, status == Status::notOffered ? bindingTitle() : QStringLiteral("Change Shortcut…"),
+        menu, status == Status::notOffered ? bindingTitle() : QStringLiteral("Change Shortcut…"),
         [this] {
             if (onChangeShortcut)
                 onChangeShortcut();
@@ -118,20 +144,26 @@ void StatusItemController::rebuildMenu() {
     if (status == Status::notOffered)
         change->setToolTip(
             shortcutBinding::steps(shortcutBinding::currentDesktop()).join(QLatin1Char('\n')));
-    m_menu->addSeparator();
+    menu.addSeparator();
 
+    // Copies are neither read nor kept while this is checked.
+    QAction* pause = addAction(menu, pauseTitle(), [this] {
+        m_settings.setRecordingPaused(!m_settings.recordingPaused());
+    });
+    pause->setCheckable(true);
+    pause->setChecked(m_settings.recordingPaused());
     QAction* login =
-        addAction(*m_menu, QStringLiteral("Launch at Login"), [this] { toggleLaunchAtLogin(); });
+        addAction(menu, QStringLiteral("Launch at Login"), [this] { toggleLaunchAtLogin(); });
     login->setCheckable(true);
     login->setChecked(m_launchAtLogin.isEnabled());
-    QAction* plain = addAction(*m_menu, QStringLiteral("Paste as Plain Text"), [this] {
+    QAction* plain = addAction(menu, QStringLiteral("Paste as Plain Text"), [this] {
         m_settings.setPastesPlainText(!m_settings.pastesPlainText());
     });
     plain->setCheckable(true);
     plain->setChecked(m_settings.pastesPlainText());
     plain->setToolTip(QStringLiteral("What Return does. Shift-Return always does the opposite."));
 
-    QMenu* limits = m_menu->addMenu(QStringLiteral("History Limit"));
+    QMenu* limits = menu.addMenu(QStringLiteral("History Limit"));
     for (const int limit : Settings::limitChoices) {
         QAction* entry = addAction(*limits, QStringLiteral("%1 items").arg(limit),
                                    [this, limit] { m_settings.setMaxItems(limit); });
@@ -139,37 +171,37 @@ void StatusItemController::rebuildMenu() {
         entry->setCheckable(true);
         entry->setChecked(limit == m_settings.maxItems());
     }
-    addIgnoreEntries();
-    m_menu->addSeparator();
+    addIgnoreEntries(menu);
+    menu.addSeparator();
 
-    m_menu->addAction(statisticsLine(m_feed.itemCount(), m_feed.totalBytes()))->setEnabled(false);
-    m_menu->addSeparator();
+    menu.addAction(statisticsLine(m_feed.itemCount(), m_feed.totalBytes()))->setEnabled(false);
+    menu.addSeparator();
 
     if (onCheckForUpdates)
-        addAction(*m_menu, QStringLiteral("Check for Updates…"), [this] { onCheckForUpdates(); });
-    addAction(*m_menu, QStringLiteral("Report a Problem…"), [this] {
+        addAction(menu, QStringLiteral("Check for Updates…"), [this] { onCheckForUpdates(); });
+    addAction(menu, QStringLiteral("Report a Problem…"), [this] {
         if (onReportProblem)
             onReportProblem();
     });
-    m_menu->addAction(versionTitle(m_info))->setEnabled(false);
-    m_menu->addSeparator();
+    menu.addAction(versionTitle(m_info))->setEnabled(false);
+    menu.addSeparator();
 
-    addAction(*m_menu, QStringLiteral("Clear History…"), [this] { askToClearHistory(); });
-    m_menu->addSeparator();
+    addAction(menu, QStringLiteral("Clear History…"), [this] { askToClearHistory(); });
+    menu.addSeparator();
 
-    QAction* quit = addAction(*m_menu, QStringLiteral("Quit ") + kApplicationName,
+    QAction* quit = addAction(menu, QStringLiteral("Quit ") + kApplicationName,
                               [] { QCoreApplication::quit(); });
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
-void StatusItemController::addIgnoreEntries() {
+void StatusItemController::addIgnoreEntries(QMenu& menu) {
     // The application in front as the menu opens, unless it is this one or always ignored.
     const auto front = m_workspace.frontmostApplication();
     if (front && !front->bundleID.isEmpty() && front->bundleID != kBundleIdentifier &&
         !CaptureFilter::defaultFilter().excludedBundleIDs.contains(front->bundleID)) {
         const QString id = front->bundleID;
         const QString name = nameOf(id);
-        QAction* ignore = addAction(*m_menu, QStringLiteral("Ignore Copies from ") + name,
+        QAction* ignore = addAction(menu, QStringLiteral("Ignore Copies from ") + name,
                                     [this, id] { m_settings.toggleIgnored(id); });
         ignore->setData(id);
         ignore->setCheckable(true);
@@ -189,7 +221,7 @@ void StatusItemController::addIgnoreEntries() {
     std::stable_sort(apps.begin(), apps.end(), [&](const auto& a, const auto& b) {
         return collator.compare(a.second, b.second) < 0;
     });
-    QMenu* submenu = m_menu->addMenu(QStringLiteral("Ignored Apps"));
+    QMenu* submenu = menu.addMenu(QStringLiteral("Ignored Apps"));
     submenu->setToolTipsVisible(true);
     for (const auto& [id, name] : apps) {
         QAction* entry =

@@ -22,8 +22,10 @@ class HistoryFeed;
 class Settings;
 class Workspace;
 
-// The tray item and its menu. The menu is rebuilt from the current state every time it is about
-// to open; what belongs to other parts of the application goes out through the on… callbacks.
+// The tray item and the application's menu. One definition fills two menus, the tray's and the
+// one the panel's menu button opens (where a desktop has no tray it is the only way to the
+// settings), each rebuilt from the current state every time it is about to open; what belongs
+// to other parts of the application goes out through the on… callbacks.
 class StatusItemController : public QObject {
     Q_OBJECT
 public:
@@ -53,10 +55,14 @@ public:
 
     QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
     QMenu& menu() const { return *m_menu; }
+    // The same menu for the panel's menu button.
+    QMenu& panelMenu() const { return *m_panelMenu; }
     ClearHistoryConfirmation& clearConfirmation() const { return *m_confirmation; }
 
-    // Replaces the menu's entries by ones built from the current state.
+    // Replaces the tray menu's entries by ones built from the current state.
     void rebuildMenu();
+    // The one definition of the menu: fills any menu with the entries of the current state.
+    void fillMenu(QMenu& menu);
 
     // "Version 1.4 (57)", or "Version 1.4" when the build is missing or the same.
     static QString versionTitle(const std::optional<bundleInfo::Values>& info);
@@ -66,11 +72,17 @@ public:
     // "1 item · 12 kB", "42 items · 3.1 MB".
     static QString statisticsLine(qint64 itemCount, qint64 totalBytes);
 
+    // "Pause Recording": checked while copies are not recorded.
+    static QString pauseTitle();
+    // The tray's symbol: the clipboard, or the paused clipboard.
+    static QString trayIconName(bool paused);
+
 private:
-    void menuWillOpen();
-    void menuDidClose();
+    void menuWillOpen(QMenu& menu);
+    void menuDidClose(QMenu& menu);
+    void updateTrayIcon();
     QAction* addAction(QMenu& menu, const QString& title, std::function<void()> action);
-    void addIgnoreEntries();
+    void addIgnoreEntries(QMenu& menu);
     void toggleLaunchAtLogin();
     void askToClearHistory();
     QString nameOf(const QString& bundleID) const;
@@ -81,9 +93,11 @@ private:
     Autostart& m_launchAtLogin;
     bundleInfo::Values m_info;
     std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QMenu> m_panelMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     ClearHistoryConfirmation* m_confirmation;
-    bool m_observing = false;
+    // How many of the two menus are open: the feed is observed while any is.
+    int m_openMenus = 0;
 };
 
 } // namespace varnet

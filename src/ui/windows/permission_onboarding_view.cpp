@@ -107,6 +107,8 @@ QFrame* PermissionOnboardingView::makeSteps(const QStringList& steps, QList<QLab
         auto* label = new QLabel(steps[i], box);
         label->setFont(text);
         label->setWordWrap(true);
+        // Configuration lines are copied from here as they stand.
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(badge, 0, Qt::AlignTop);
         row->addWidget(label, 1);
         rows->addLayout(row);

@@ -49,6 +49,10 @@ QString ShortcutRecorderController::bareKeyMessage() {
     return QStringLiteral("Include Super, Alt or Ctrl — a bare key would hijack typing.");
 }
 
+QString ShortcutRecorderController::unusableKeyMessage() {
+    return tr("This key can't be used for the shortcut.");
+}
+
 void ShortcutRecorderController::show() {
     m_message.clear();
     if (!m_window) {
@@ -157,8 +161,14 @@ bool ShortcutRecorderController::eventFilter(QObject* watched, QEvent* event) {
     }
     if (isModifierKey(key->key()))
         return true;
-    if (const auto code = keyTable::keyCodeForQtKey(key->key()))
+    const bool keypad = key->modifiers().testFlag(Qt::KeypadModifier);
+    if (const auto code = keyTable::keyCodeForQtKey(key->key(), keypad)) {
         attempt(Shortcut::fromEvent(static_cast<uint16_t>(*code), key->modifiers()));
+    } else {
+        // A key the stored encoding has no code for cannot be kept, so it is not tried.
+        m_message = unusableKeyMessage();
+        render();
+    }
     return true;
 }
 

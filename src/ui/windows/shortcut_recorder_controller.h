@@ -42,6 +42,8 @@ public:
     bool isListening() const { return m_listening; }
 
     static QString bareKeyMessage();
+    // For a key the stored shortcut cannot name (Print, media keys).
+    static QString unusableKeyMessage();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -68,7 +69,13 @@ void ShortcutRecorderView::render(const QString& current, const QString& message
                                   const QString& resetTitle) {
     m_showsBinding = false;
     m_title->setText(QStringLiteral("Press the new shortcut"));
-    m_current->setFont(m_keysFont);
+    // A long combination (Ctrl+Alt+Num+Enter) is set smaller rather than cut off: the room is
+    // the window's width less its margins and the keys' own padding.
+    QFont keys = m_keysFont;
+    const int room = width() - 2 * 24 - 2 * 22;
+    while (keys.pointSizeF() > 11 && QFontMetrics(keys).horizontalAdvance(current) > room)
+        keys.setPointSizeF(keys.pointSizeF() - 1);
+    m_current->setFont(keys);
     m_current->setTextInteractionFlags(Qt::NoTextInteraction);
     m_message->setAlignment(Qt::AlignCenter);
     m_cancel->setText(QStringLiteral("Cancel"));

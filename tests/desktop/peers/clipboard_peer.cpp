@@ -1,14 +1,16 @@
 // Owns the clipboard with any set of targets, as another application would.
 //
 //   clipboard_peer [--class NAME] [--window] [--hang-ms N] [--exit-after-ms N]
-//                  TARGET=TEXT | TARGET=@FILE ...
+//                  [--log-requests] TARGET=TEXT | TARGET=@FILE ...
 //
 // --class sets the window class (WM_CLASS), --window shows a window and waits until the window
 // manager reports it as the active window before copying, --hang-ms blocks the event loop right
 // after taking the clipboard so that no request is answered for that long. Prints "owned" once the
 // clipboard is ours; exits when another client takes it, or after --exit-after-ms.
+// --log-requests prints "request TARGET" for every selection request another client sends.
 #include "active_window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +19,44 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace {
+
+// Sees every request for the selection before Qt answers it.
+class RequestLog : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+        std::printf("request %s\n", qPrintable(atomName(request->target)));
+        std::fflush(stdout);
+        return false;
+    }
+
+private:
+    static QString atomName(xcb_atom_t atom) {
+        auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = native ? native->connection() : nullptr;
+        if (!c)
+            return QString::number(atom);
+        xcb_get_atom_name_reply_t* reply =
+            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+        if (!reply)
+            return QString::number(atom);
+        const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply),
+                                                 xcb_get_atom_name_name_length(reply));
+        std::free(reply);
+        return name;
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QString windowClass;
@@ -42,6 +82,8 @@ int main(int argc, char** argv) {
             showWindow = true;
         } else if (arg == "--hang-ms") {
             hangMs = args.value(++i).toInt();
+        } else if (arg == "--log-requests") {
+            app.installNativeEventFilter(new RequestLog);
         } else if (arg == "--exit-after-ms") {
             exitAfterMs = args.value(++i).toInt();
         } else {

@@ -40,7 +40,8 @@ Rectangle {
                     id: searchField
                     objectName: "searchField"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 16 - 26 - (clearButton.visible ? 18 + 10 : 0) - 3 * 10
+                    width: parent.width - 16 - 2 * 26 - (clearButton.visible ? 18 + 10 : 0)
+                           - 4 * 10
                     focus: true
                     clip: true
                     text: view.browser.query
@@ -105,6 +106,39 @@ Rectangle {
                     ToolTip.delay: 600
                     ToolTip.text: view.browser.modeTooltip
                 }
+                // The application's menu, as the tray shows it: on desktops without a tray
+                // the only way to the settings and to quitting.
+                Rectangle {
+                    id: menuButton
+                    objectName: "menuButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 26
+                    height: 26
+                    radius: 7
+                    color: view.theme.alpha(view.theme.text, menuArea.containsMouse ? 0.1 : 0.06)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: view.browser.menuTooltip
+                    Accessible.onPressAction: menuButton.open()
+                    function open() {
+                        const below = menuButton.mapToGlobal(0, menuButton.height + 4)
+                        view.browser.openMainMenu(below.x, below.y)
+                    }
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: "menu"
+                        tint: view.theme.secondaryText
+                        size: 15
+                    }
+                    MouseArea {
+                        id: menuArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: menuButton.open()
+                    }
+                    ToolTip.visible: menuArea.containsMouse
+                    ToolTip.delay: 600
+                    ToolTip.text: view.browser.menuTooltip
+                }
             }
         }
 
@@ -161,6 +195,9 @@ Rectangle {
             width: parent.width
             height: 32
             Row {
+                id: hintRow
+                // What the count (and the pause notice) leave: hints that do not fit go.
+                readonly property real room: footer.width - 16 - 16 - 12 - trailing.width
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -169,20 +206,48 @@ Rectangle {
                     model: view.browser.hints
                     KeyHint {
                         required property var modelData
+                        visible: x + width <= hintRow.room
                         theme: view.theme
                         keyText: modelData.key
                         label: modelData.label
                     }
                 }
             }
-            Text {
+            Row {
+                id: trailing
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: view.browser.countText
-                font.family: view.theme.fontFamily
-                font.pixelSize: 10
-                color: view.theme.tertiaryText
+                spacing: 10
+                // Copies are not recorded: said where the count is, so nobody wonders why
+                // a copy is missing.
+                Row {
+                    objectName: "pausedNotice"
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    visible: view.browser.pausedText.length > 0
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "pause"
+                        tint: view.theme.secondaryText
+                        size: 11
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: view.browser.pausedText
+                        font.family: view.theme.fontFamily
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: view.theme.secondaryText
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: view.browser.countText
+                    font.family: view.theme.fontFamily
+                    font.pixelSize: 10
+                    color: view.theme.tertiaryText
+                }
             }
         }
     }

@@ -39,8 +39,10 @@ Item {
         objectName: "browserView"
         x: root.margin
         y: root.margin
-        width: 680
-        height: 460
+        // The window's size less the margin: a compositor that sizes the window (a tiling one,
+        // or a rule the user adds) gets a browser that fills it.
+        width: Math.max(0, root.width - 2 * root.margin)
+        height: Math.max(0, root.height - 2 * root.margin)
         browser: root.browser
         theme: root.theme
         rounded: root.translucent
