@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <xcb/xcb.h>
@@ -157,6 +158,33 @@ TEST(SelectionReader, AFloodOfTargetsIsCutShortAndTheNextCopyIsStillRead) {
     EXPECT_EQ(second->targets, QStringList{"UTF8_STRING"});
     ASSERT_EQ(second->data.size(), 1u);
     EXPECT_EQ(second->data[0].second, QByteArray("the next copy"));
+}
+
+TEST(SelectionReader, AMarkerNamedPastTheCutIsSeenAndNothingIsRead) {
+    Deliveries deliveries;
+    SelectionReader reader(qgetenv("DISPLAY"),
+                           [&](SelectionReader::Content c) { deliveries.add(std::move(c)); });
+
+    // A password manager's copy whose hint comes after hundreds of other targets. The owners
+    // live on to the end, so that no later one is given an earlier one's window id.
+    std::vector<std::unique_ptr<RawOwner>> owners;
+    for (const char* marker : {"x-kde-passwordManagerHint", "org.nspasteboard.TransientType"}) {
+        SCOPED_TRACE(marker);
+        RawOwner& vault = *owners.emplace_back(std::make_unique<RawOwner>());
+        const uint32_t utf8 = intern(vault.connection(), "UTF8_STRING");
+        std::vector<uint32_t> atoms{utf8};
+        for (int i = 0; i < targetList::kMaxTargets + 100; ++i)
+            atoms.push_back(
+                intern(vault.connection(), qPrintable(QStringLiteral("x-filler-%1").arg(i))));
+        const uint32_t hint = intern(vault.connection(), marker);
+        atoms.push_back(hint);
+        vault.own(atoms, {{utf8, "hunter2"}, {hint, "secret"}});
+
+        const auto offer = deliveries.forOwner(vault.window());
+        ASSERT_TRUE(offer.has_value());
+        EXPECT_TRUE(offer->targets.contains(QString::fromLatin1(marker)));
+        EXPECT_TRUE(offer->data.empty()) << "the concealed text was transferred";
+    }
 }
 
 } // namespace
