@@ -38,7 +38,7 @@
 #include "storage/history_salvage.h"
 #include "storage/history_store.h"
 #include "storage/legacy_migration.h"
-#include "ui/common/future_callbacks.h"
+#include "core/future_callbacks.h"
 #include "ui/common/shortcut_binding.h"
 #include "ui/panel/history_browser.h"
 #include "ui/panel/history_feed.h"

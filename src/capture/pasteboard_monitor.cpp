@@ -1,5 +1,6 @@
 #include "capture/pasteboard_monitor.h"
 
+#include "core/app_identity.h"
 #include "core/logging.h"
 #include "platform/pasteboard.h"
 #include "platform/workspace.h"
@@ -95,7 +96,10 @@ void PasteboardMonitor::poll() {
 void PasteboardMonitor::captureAttempt() {
     const QStringList types = m_pasteboard.types();
     std::optional<QString> source;
-    if (auto app = m_workspace.frontmostApplication(); app && !app->bundleID.isEmpty())
+    // A copy made while one of our own windows (the panel, the preview) is in front comes from
+    // whichever application owns the clipboard, not from us: it has no known source.
+    if (auto app = m_workspace.frontmostApplication();
+        app && !app->bundleID.isEmpty() && app->bundleID != kBundleIdentifier)
         source = app->bundleID;
     const QString from = source.value_or(QStringLiteral("unknown"));
 

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace varnet::graphemeText {
 
@@ -75,6 +76,49 @@ QString prefix(const QString& text, qsizetype count) {
         if (finder.toNextBoundary() < 0)
             return text;
     return text.left(finder.position());
+}
+
+QString boundedPrefix(const QString& text, const Bounds& bounds) {
+    // A code unit is at most one code point and three bytes: short texts need no search.
+    if (text.size() <= std::min(bounds.characters, bounds.codePoints) &&
+        text.size() * 3 <= bounds.utf8Bytes)
+        return text;
+    qsizetype characters = 0;
+    qsizetype codePoints = 0;
+    qsizetype bytes = 0;
+    qsizetype kept = 0; // code units of the whole characters that fit
+    // The position up to which code points fit, for a first character over the bounds.
+    qsizetype codePointEnd = 0;
+    bool fits = true;
+    forEachCluster(text, [&](qsizetype start, qsizetype end) {
+        if (characters + 1 > bounds.characters)
+            return fits = false;
+        for (qsizetype i = start; i < end; ++i) {
+            const char16_t unit = text.at(i).unicode();
+            qsizetype width = 3;
+            if (unit < 0x80)
+                width = 1;
+            else if (unit < 0x800)
+                width = 2;
+            else if (QChar::isHighSurrogate(unit) && i + 1 < end &&
+                     QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                width = 4;
+            if (codePoints + 1 > bounds.codePoints || bytes + width > bounds.utf8Bytes)
+                return fits = false;
+            ++codePoints;
+            bytes += width;
+            if (width == 4)
+                ++i;
+            if (characters == 0)
+                codePointEnd = i + 1;
+        }
+        ++characters;
+        kept = end;
+        return true;
+    });
+    if (fits)
+        return text;
+    return text.left(kept > 0 ? kept : codePointEnd);
 }
 
 QString trimmed(const QString& text) {

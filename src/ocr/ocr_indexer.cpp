@@ -1,6 +1,7 @@
 #include "ocr/ocr_indexer.h"
 
 #include "core/error_description.h"
+#include "core/future_callbacks.h"
 #include "core/image_title.h"
 #include "core/item_kind.h"
 #include "core/logging.h"
@@ -25,6 +26,8 @@ struct OCRIndexer::Drain {
 };
 
 namespace {
+
+using futureCallbacks::whenFinished;
 
 std::optional<QString> ocrText(const std::vector<RecognizedLine>& lines) {
     if (lines.empty())
@@ -64,33 +67,35 @@ void OCRIndexer::stop() {
 void OCRIndexer::step(const DrainPtr& drain) {
     if (drain->cancelled)
         return finish(drain);
-    m_store.nextPendingOCR().then(this, [this, drain](QFuture<std::optional<HistoryItem>> next) {
-        std::optional<HistoryItem> item;
-        try {
-            item = next.result();
-        } catch (...) {
-            // The next kick asks again.
-            return finish(drain);
-        }
-        if (!item || !item->id || drain->givenUp.contains(*item->id))
-            return finish(drain);
-        index(drain, *item->id);
-    });
+    whenFinished(m_store.nextPendingOCR(), this,
+                 [this, drain](QFuture<std::optional<HistoryItem>> next) {
+                     std::optional<HistoryItem> item;
+                     try {
+                         item = next.result();
+                     } catch (...) {
+                         // The next kick asks again.
+                         return finish(drain);
+                     }
+                     if (!item || !item->id || drain->givenUp.contains(*item->id))
+                         return finish(drain);
+                     index(drain, *item->id);
+                 });
 }
 
 template <typename T, typename Next>
 void OCRIndexer::andThen(QFuture<T> future, const DrainPtr& drain, int64_t itemId, Next next) {
-    future.then(this, [this, drain, itemId, next = std::move(next)](QFuture<T> done) mutable {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            return fail(drain, itemId, errorDescription::of(std::current_exception()));
-        }
-        if constexpr (std::is_void_v<T>)
-            next();
-        else
-            next(done.result());
-    });
+    whenFinished(std::move(future), this,
+                 [this, drain, itemId, next = std::move(next)](QFuture<T> done) mutable {
+                     try {
+                         done.waitForFinished();
+                     } catch (...) {
+                         return fail(drain, itemId, errorDescription::of(std::current_exception()));
+                     }
+                     if constexpr (std::is_void_v<T>)
+                         next();
+                     else
+                         next(done.result());
+                 });
 }
 
 void OCRIndexer::index(const DrainPtr& drain, int64_t itemId) {
@@ -133,7 +138,7 @@ void OCRIndexer::fail(const DrainPtr& drain, int64_t itemId, const QString& desc
     m_inHand.remove(itemId);
     qCCritical(log::ocr, "ocr failed for item %lld: %s", static_cast<long long>(itemId),
                qUtf8Printable(description));
-    m_store.markOCRFailed(itemId).then(this, [this, drain, itemId](QFuture<void> marked) {
+    whenFinished(m_store.markOCRFailed(itemId), this, [this, drain, itemId](QFuture<void> marked) {
         try {
             marked.waitForFinished();
         } catch (...) {

@@ -25,8 +25,9 @@ class DatabasePool;
 class DatabaseConnection;
 
 // The history database: items, their stored representations and the full-text index, kept
-// beside a BlobStore. Every operation has an asynchronous form (a QFuture whose work runs on
-// the store's own threads; continue with .then(context, …)) and a synchronous ...Sync form
+// beside a BlobStore. Every operation has an asynchronous form (a QFuture finished on the
+// store's own threads; continue it with futureCallbacks::onMain or whenFinished, never with
+// QFuture::then, which Qt 6.4 may run twice for such a future) and a synchronous ...Sync form
 // for tests and for callers already off the main thread. Failures throw varnet::Error.
 class HistoryStore {
 public:

@@ -1,4 +1,5 @@
 #include "capture/pasteboard_monitor.h"
+#include "core/app_identity.h"
 #include "core/pasteboard_types.h"
 #include "platform/headless/headless_desktop.h"
 #include "platform/headless/memory_pasteboard.h"
@@ -85,6 +86,31 @@ TEST_F(PasteboardMonitorTest, RecordsOnlyChangesAfterConstructionAndTheLatestOfA
     monitor->poll();
     ASSERT_EQ(captured.size(), 2u);
     EXPECT_FALSE(captured[1].sourceBundleID.has_value());
+}
+
+TEST_F(PasteboardMonitorTest, ACopyMadeWhileOurOwnWindowIsInFrontHasNoSourceApp) {
+    struct Case {
+        const char* name;
+        std::optional<RunningApplication> frontmost;
+        std::optional<QString> source;
+    };
+    const std::vector<Case> cases = {
+        {"our own panel or preview", RunningApplication{kBundleIdentifier, 9, 2}, std::nullopt},
+        {"another application", RunningApplication{QStringLiteral("org.gnome.Terminal"), 8, 3},
+         QStringLiteral("org.gnome.Terminal")},
+        {"no application", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.frontmost = c.frontmost;
+        captured.clear();
+        pasteboard.MemoryPasteboard::writeItem({{t::string, QByteArray(c.name)}});
+        monitor->poll();
+        ASSERT_EQ(captured.size(), 1u);
+        EXPECT_EQ(captured[0].sourceBundleID, c.source);
+        EXPECT_EQ(logCount(QStringLiteral("from=%1").arg(c.source.value_or("unknown"))), 1);
+        g_log.clear();
+    }
 }
 
 TEST_F(PasteboardMonitorTest, EmptyTypesAreRetriedSilentlyUntilTheyAppear) {

@@ -88,6 +88,25 @@ TEST_F(CaptureDesktopTest, MarkedCopiesAndExcludedApplicationsAreNotRecorded) {
     EXPECT_EQ(items()[0].previewText, QStringLiteral("recorded"));
 }
 
+TEST_F(CaptureDesktopTest, AMarkerLateInALongOfferStillKeepsTheCopyOut) {
+    launch();
+    // A password manager's copy whose hint comes after hundreds of other targets.
+    QStringList arguments{"text/plain=hunter2"};
+    for (int i = 0; i < 600; ++i)
+        arguments << QStringLiteral("application/x-filler-%1=1").arg(i);
+    arguments << "x-kde-passwordManagerHint=secret";
+    QProcess* vault = copyWithPeer(arguments);
+    EXPECT_TRUE(waitForLog("skipped (markedConcealed)")) << dump().toStdString();
+    vault->kill();
+    vault->waitForFinished(5000);
+
+    copyText("recorded");
+    ASSERT_TRUE(waitForItems(1)) << dump().toStdString();
+    const auto all = items();
+    ASSERT_EQ(all.size(), 1u) << "the concealed copy was stored";
+    EXPECT_EQ(all[0].previewText, QStringLiteral("recorded"));
+}
+
 TEST_F(CaptureDesktopTest, RichTextIsStoredInTheFiltersOrderBesideOddTargets) {
     launch();
     copyWithPeer({"x/odd target, with spaces=1", "text/plain=Hello", "text/html=<b>Hello</b>",

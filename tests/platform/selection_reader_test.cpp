@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <xcb/xcb.h>
@@ -225,6 +226,33 @@ TEST(SelectionReader, WhilePausedNoOwnerIsAskedAndATransferUnderWayIsDropped) {
     EXPECT_FALSE(deliveries.any(during.window())) << "the cut-short transfer was delivered";
     EXPECT_FALSE(deliveries.any(whilePaused.window()));
     EXPECT_EQ(whilePaused.requests(), 0) << "the owner of a copy made while paused was asked";
+}
+
+TEST(SelectionReader, AMarkerNamedPastTheCutIsSeenAndNothingIsRead) {
+    Deliveries deliveries;
+    SelectionReader reader(qgetenv("DISPLAY"),
+                           [&](SelectionReader::Content c) { deliveries.add(std::move(c)); });
+
+    // A password manager's copy whose hint comes after hundreds of other targets. The owners
+    // live on to the end, so that no later one is given an earlier one's window id.
+    std::vector<std::unique_ptr<RawOwner>> owners;
+    for (const char* marker : {"x-kde-passwordManagerHint", "org.nspasteboard.TransientType"}) {
+        SCOPED_TRACE(marker);
+        RawOwner& vault = *owners.emplace_back(std::make_unique<RawOwner>());
+        const uint32_t utf8 = intern(vault.connection(), "UTF8_STRING");
+        std::vector<uint32_t> atoms{utf8};
+        for (int i = 0; i < targetList::kMaxTargets + 100; ++i)
+            atoms.push_back(
+                intern(vault.connection(), qPrintable(QStringLiteral("x-filler-%1").arg(i))));
+        const uint32_t hint = intern(vault.connection(), marker);
+        atoms.push_back(hint);
+        vault.own(atoms, {{utf8, "hunter2"}, {hint, "secret"}});
+
+        const auto offer = deliveries.forOwner(vault.window());
+        ASSERT_TRUE(offer.has_value());
+        EXPECT_TRUE(offer->targets.contains(QString::fromLatin1(marker)));
+        EXPECT_TRUE(offer->data.empty()) << "the concealed text was transferred";
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QList>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -295,6 +296,37 @@ TEST_F(HistoryFeedTest, FullTextIsCutAt100000CharactersWithTheWholeByteCount) {
     EXPECT_FALSE(await(feed.fullText(imageItem)).has_value());
     EXPECT_EQ(await(feed.fullImage(imageItem, QSize(800, 600)))->size(), QSize(4, 3));
     EXPECT_FALSE(await(feed.fullImage(itemWithId(addText("words")), QSize(800, 600))).has_value());
+}
+
+TEST_F(HistoryFeedTest, FullTextIsAlsoCutByCodePointsAndBytes) {
+    const QString suffix = QStringLiteral("\n\n\u2026 (preview truncated)");
+    QString marked; // 100,000 letters with 60 marks each: over six million code points
+    for (int i = 0; i < 100000; ++i) {
+        marked += QChar(u'a' + i % 26);
+        for (int m = 0; m < 60; ++m)
+            marked += QChar(char16_t(0x0300 + m % 0x30));
+    }
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"letters laden with marks", marked},
+        {"emoji of eight bytes each", QStringLiteral("\U0001F44D\U0001F3FD").repeated(100000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cut = await(feed.fullText(itemWithId(addText(c.text))));
+        ASSERT_TRUE(cut.has_value());
+        ASSERT_TRUE(cut->text.endsWith(suffix));
+        const QString head = cut->text.chopped(suffix.size());
+        EXPECT_TRUE(c.text.startsWith(head));
+        EXPECT_LE(head.toUcs4().size(), HistoryFeed::kFullTextCodePointLimit);
+        EXPECT_LE(head.toUtf8().size(), HistoryFeed::kFullTextByteLimit);
+        EXPECT_GT(head.toUtf8().size(), HistoryFeed::kFullTextByteLimit / 2)
+            << "no more was cut than the limits ask";
+        EXPECT_EQ(cut->byteCount, c.text.toUtf8().size());
+    }
 }
 
 TEST_F(HistoryFeedTest, ActivateWritesTheItemAdoptsTheWriteAndMovesItToTheTop) {

@@ -8,6 +8,7 @@
 #include "ui/panel/history_feed.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,45 @@ TEST_F(PreviewLoadTest, ALateResultForAnEarlierItemIsDropped) {
     EXPECT_FALSE(preview.text().has_value());
     preview.toggle(std::nullopt, feed);
     EXPECT_FALSE(preview.showing()) << "nothing selected: nothing to show";
+}
+
+TEST_F(PreviewLoadTest, LayoutGetsABoundedStartOfATextOfMillionsOfMarks) {
+    const auto marked = [](int letters, int marks) {
+        QString text;
+        for (int i = 0; i < letters; ++i) {
+            text += QChar(u'a' + i % 26);
+            for (int m = 0; m < marks; ++m)
+                text += QChar(char16_t(0x0300 + m % 0x30));
+        }
+        return text;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"100,000 letters with 60 marks each", marked(100000, 60)},
+        // Its preview text, one character long, is as long as the text.
+        {"one letter with 300,000 marks", marked(1, 300000)},
+    };
+    const auto bounded = [&](const QString& text, const QString& body) {
+        EXPECT_LE(body.toUcs4().size(), HistoryFeed::kFullTextCodePointLimit + 23);
+        EXPECT_LE(body.toUtf8().size(), HistoryFeed::kFullTextByteLimit + 25);
+        EXPECT_TRUE(body.startsWith(text.left(1000))) << "the start of the text is shown";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HistoryItem item = add(c.text);
+        preview.show(item, feed);
+        bounded(c.text, preview.body()); // the preview text, before the full text is in
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.text().has_value(); }, 10000));
+        bounded(c.text, preview.body());
+        EXPECT_TRUE(preview.body().endsWith(QStringLiteral("\u2026 (preview truncated)")))
+            << "the preview says the text is cut";
+        EXPECT_EQ(preview.body(), *preview.text());
+        EXPECT_EQ(preview.textBytes(), c.text.toUtf8().size());
+        preview.hide();
+    }
 }
 
 } // namespace

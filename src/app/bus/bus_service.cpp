@@ -5,7 +5,7 @@
 #include "core/bus_names.h"
 #include "core/logging.h"
 #include "storage/history_store.h"
-#include "ui/common/future_callbacks.h"
+#include "core/future_callbacks.h"
 
 #include <QDBusConnectionInterface>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "paste/pasteboard_writer.h"
 #include "settings/settings.h"
 #include "storage/history_store.h"
-#include "ui/common/future_callbacks.h"
+#include "core/future_callbacks.h"
 #include "ui/panel/history_feed.h"
 #include "ui/panel/history_panel_controller.h"
 

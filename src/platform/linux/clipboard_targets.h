@@ -24,6 +24,10 @@ QString targetFor(const QString& type, const QStringList& targets);
 std::optional<QByteArray> dataFor(const QString& type, const QStringList& targets,
                                   const std::vector<std::pair<QString, QByteArray>>& transferred);
 
+// The marker targets: an offer naming any of them anywhere in its list is not read.
+const QStringList& markerTargets();
+bool isMarker(const QString& target);
+
 // The targets to transfer for an offer: one per storable type offered, nothing at all when the
 // offer carries a marker, so concealed or transient content never leaves its owner.
 QStringList targetsToRead(const QStringList& targets);

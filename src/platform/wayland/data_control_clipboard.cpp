@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/logging.h"
 #include "platform/linux/clipboard_targets.h"
+#include "platform/wayland/offer_types.h"
 #include "platform/wayland/wayland_connection.h"
 
 #include <cerrno>
@@ -120,14 +121,12 @@ void DataControlClipboard::onDataOffer(void* data, wl_proxy*, wl_proxy* offer) {
 void DataControlClipboard::onOffer(void* data, wl_proxy* offer, const char* mimeType) {
     auto* self = static_cast<DataControlClipboard*>(data);
     const auto it = self->m_offers.find(offer);
-    if (it == self->m_offers.end() || it->second.size() >= kMaxTypes)
+    if (it == self->m_offers.end())
         return;
     const QByteArray name(mimeType);
     if (name.isEmpty() || name.size() > kMaxTypeNameBytes)
         return;
-    const QString type = QString::fromUtf8(name);
-    if (!it->second.contains(type))
-        it->second << type;
+    offerTypes::add(it->second, QString::fromUtf8(name), QString::fromLatin1(self->m_ownMarker));
 }
 
 void DataControlClipboard::onSelection(void* data, wl_proxy*, wl_proxy* offer) {

@@ -43,8 +43,6 @@ public:
     static constexpr std::chrono::milliseconds kServeTimeout{5000};
     // Larger representations are not kept; the history's byte budget could never hold them.
     static constexpr int64_t kMaxRepresentationBytes = 512ll * 1024 * 1024;
-    // An offer naming more types than this is cut short; no real application comes close.
-    static constexpr int kMaxTypes = 1000;
 
     // Binds the manager the compositor offers (ext before wlr); throws Error when it offers
     // neither or has no seat.

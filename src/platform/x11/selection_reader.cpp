@@ -146,7 +146,7 @@ void SelectionReader::fetch(const Change& change) {
         if (interrupted())
             return;
         if (list)
-            content.targets = atomNames(targetList::atomsOf(*list));
+            content.targets = atomNames(targetList::atomsOf(*list, markerAtoms()));
         if (interrupted())
             return;
         const QStringList wanted = clipboardTargets::targetsToRead(content.targets);
@@ -297,6 +297,14 @@ uint32_t SelectionReader::atom(const QString& name) {
         return XCB_NONE; // not cached: the next use asks again
     remember(reply->atom, name);
     return reply->atom;
+}
+
+std::vector<uint32_t> SelectionReader::markerAtoms() {
+    std::vector<uint32_t> atoms;
+    for (const QString& name : clipboardTargets::markerTargets())
+        if (const uint32_t marker = atom(name); marker != XCB_NONE)
+            atoms.push_back(marker);
+    return atoms;
 }
 
 QStringList SelectionReader::atomNames(const std::vector<uint32_t>& atoms) {

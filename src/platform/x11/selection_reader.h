@@ -78,6 +78,8 @@ private:
     xcb_generic_event_t* nextEvent(Clock::time_point deadline);
     bool takeOwnerChange(const xcb_generic_event_t* event);
     uint32_t atom(const QString& name);
+    // The atoms of the marker targets, looked for in the whole of an offer.
+    std::vector<uint32_t> markerAtoms();
     // The names of the atoms in their order; atoms the server does not know are left out.
     // Empty when a newer owner change interrupted the lookup.
     QStringList atomNames(const std::vector<uint32_t>& atoms);

@@ -2,13 +2,13 @@
 
 #include "capture/pasteboard_monitor.h"
 #include "core/error.h"
+#include "core/future_callbacks.h"
 #include "core/grapheme_text.h"
 #include "core/logging.h"
 #include "core/pasteboard_types.h"
 #include "paste/pasteboard_writer.h"
 #include "storage/blob_digest.h"
 #include "storage/history_store.h"
-#include "ui/common/future_callbacks.h"
 #include "ui/panel/image_decoder.h"
 
 #include <QPointer>
@@ -22,6 +22,7 @@ namespace varnet {
 namespace {
 
 using futureCallbacks::onMain;
+using futureCallbacks::whenFinished;
 
 const QString kTruncationSuffix = QStringLiteral("\n\n\u2026 (preview truncated)");
 
@@ -45,6 +46,20 @@ template <typename T> bool assign(T& member, const T& value) {
 }
 
 } // namespace
+
+QString HistoryFeed::previewCut(const QString& text) {
+    const graphemeText::Bounds bounds{kFullTextLimit, kFullTextCodePointLimit, kFullTextByteLimit};
+    // A text cut before (within the limits, then the suffix) stays as it is.
+    if (text.endsWith(kTruncationSuffix)) {
+        const QString head = text.chopped(kTruncationSuffix.size());
+        if (graphemeText::boundedPrefix(head, bounds).size() == head.size())
+            return text;
+    }
+    const QString head = graphemeText::boundedPrefix(text, bounds);
+    if (head.size() == text.size())
+        return text;
+    return head + kTruncationSuffix;
+}
 
 HistoryFeed::HistoryFeed(HistoryStore& store, BlobStore& blobs, Pasteboard& pasteboard)
     : m_store(store), m_blobs(blobs), m_pasteboard(pasteboard) {
@@ -313,20 +328,23 @@ QFuture<void> HistoryFeed::loadThumbnailIfNeeded(const HistoryItem& item) {
     m_inFlight.insert(key);
     BlobStore* blobs = &m_blobs;
     // Read and decoded off the main thread, so that rows scrolling into view cost no frames.
-    return QtConcurrent::run(&m_fileReads,
-                             [blobs, digest = *digest]() -> std::optional<QImage> {
-                                 try {
-                                     return imageDecoder::decode(blobs->read(digest),
-                                                                 kThumbnailBound);
-                                 } catch (const std::exception&) {
-                                     return {}; // missing or unreadable: tried again next time
-                                 }
-                             })
-        .then(this, [this, key](const std::optional<QImage>& image) {
-            m_inFlight.remove(key);
-            if (image)
-                insertThumbnail(key, *image);
-        });
+    auto promise = startedPromise();
+    whenFinished(QtConcurrent::run(&m_fileReads,
+                                   [blobs, digest = *digest]() -> std::optional<QImage> {
+                                       try {
+                                           return imageDecoder::decode(blobs->read(digest),
+                                                                       kThumbnailBound);
+                                       } catch (const std::exception&) {
+                                           return {}; // missing or unreadable: tried again
+                                       }
+                                   }),
+                 this, [this, key, promise](QFuture<std::optional<QImage>> decoded) {
+                     m_inFlight.remove(key);
+                     if (decoded.resultCount() > 0 && decoded.result())
+                         insertThumbnail(key, *decoded.result());
+                     promise->finish();
+                 });
+    return promise->future();
 }
 
 void HistoryFeed::insertThumbnail(const QString& key, const QImage& image) {
@@ -346,39 +364,46 @@ QFuture<std::optional<HistoryFeed::FullText>> HistoryFeed::fullText(const Histor
     using Result = std::optional<FullText>;
     if (!item.id || item.kind == ItemKind::image)
         return QtFuture::makeReadyFuture(Result());
-    return m_store.payload(*item.id)
-        .then([](const std::vector<PasteboardSnapshot::Asset>& payload) -> Result {
-            auto plain = std::find_if(payload.begin(), payload.end(), [](const auto& asset) {
-                return asset.type == pasteboardType::string;
-            });
-            if (plain == payload.end())
-                return std::nullopt;
-            std::optional<QString> text = graphemeText::decodeUtf8(plain->data);
-            if (!text)
-                return std::nullopt;
-            const int64_t byteCount = plain->data.size();
-            const QString head = graphemeText::prefix(*text, kFullTextLimit);
-            if (head.size() == text->size())
-                return FullText{*text, byteCount};
-            return FullText{head + kTruncationSuffix, byteCount};
-        })
-        .onFailed([](const std::exception&) { return Result(); });
+    HistoryStore* store = &m_store;
+    // Read, decoded and cut off the main thread: a stored text may be hundreds of megabytes.
+    return QtConcurrent::run(&m_fileReads, [store, id = *item.id]() -> Result {
+        std::vector<PasteboardSnapshot::Asset> payload;
+        try {
+            payload = store->payloadSync(id);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        auto plain = std::find_if(payload.begin(), payload.end(), [](const auto& asset) {
+            return asset.type == pasteboardType::string;
+        });
+        if (plain == payload.end())
+            return std::nullopt;
+        std::optional<QString> text = graphemeText::decodeUtf8(plain->data);
+        if (!text)
+            return std::nullopt;
+        return FullText{previewCut(*text), plain->data.size()};
+    });
 }
 
 QFuture<std::optional<QImage>> HistoryFeed::fullImage(const HistoryItem& item, QSize bound) {
     using Result = std::optional<QImage>;
     if (!item.id || item.kind != ItemKind::image)
         return QtFuture::makeReadyFuture(Result());
-    return m_store.payload(*item.id)
-        .then([bound](const std::vector<PasteboardSnapshot::Asset>& payload) -> Result {
-            for (const auto& asset : payload) {
-                if (itemKind::infer(asset.type) != ItemKind::image)
-                    continue;
-                return imageDecoder::decode(asset.data, bound);
-            }
+    HistoryStore* store = &m_store;
+    return QtConcurrent::run(&m_fileReads, [store, id = *item.id, bound]() -> Result {
+        std::vector<PasteboardSnapshot::Asset> payload;
+        try {
+            payload = store->payloadSync(id);
+        } catch (const std::exception&) {
             return std::nullopt;
-        })
-        .onFailed([](const std::exception&) { return Result(); });
+        }
+        for (const auto& asset : payload) {
+            if (itemKind::infer(asset.type) != ItemKind::image)
+                continue;
+            return imageDecoder::decode(asset.data, bound);
+        }
+        return std::nullopt;
+    });
 }
 
 } // namespace varnet

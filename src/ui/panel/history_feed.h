@@ -49,9 +49,18 @@ public:
     static constexpr int kThumbnailCacheLimit = 200;
     static constexpr int kSearchDebounceMs = 120;
     static constexpr qsizetype kFullTextLimit = 100000;
+    // The preview's text is also cut at code points and bytes: a hundred thousand letters that
+    // each carry dozens of combining marks are millions of code points, which take minutes to
+    // lay out. Room enough for 100000 accented letters written as letter and mark.
+    static constexpr qsizetype kFullTextCodePointLimit = 200000;
+    static constexpr qsizetype kFullTextByteLimit = 400000;
     // Stored thumbnails are far smaller; a larger one is scaled down as it is decoded.
     static constexpr QSize kThumbnailBound{512, 512};
     static constexpr int kDefaultFetchLimit = 500;
+
+    // The text as far as the preview shows it: within the limits above, and when cut followed by
+    // a line that says so.
+    static QString previewCut(const QString& text);
 
     HistoryFeed(HistoryStore& store, BlobStore& blobs, Pasteboard& pasteboard);
     ~HistoryFeed() override;
@@ -102,10 +111,12 @@ public:
     QFuture<void> deleteItem(const HistoryItem& item);
     // Loads the item's thumbnail into the cache unless it is there or already loading.
     QFuture<void> loadThumbnailIfNeeded(const HistoryItem& item);
-    // The item's plain text for the preview, cut at 100000 characters.
+    // The item's plain text for the preview, cut at 100000 characters (and at the code-point
+    // and byte limits above). Finishes on a thread of the feed's own: continue with
+    // futureCallbacks::whenFinished.
     QFuture<std::optional<FullText>> fullText(const HistoryItem& item);
     // The item's image for the preview, decoded no larger than bound (the preview's window):
-    // a stored image declaring a huge size is never decoded whole.
+    // a stored image declaring a huge size is never decoded whole. Finishes as fullText does.
     QFuture<std::optional<QImage>> fullImage(const HistoryItem& item, QSize bound);
 
     // Called after an item has been put on the clipboard.
@@ -155,8 +166,8 @@ private:
     // Numbers the totals reloads, so that one finishing late does not undo a newer one.
     quint64 m_totalsRequested = 0;
     quint64 m_totalsApplied = 0;
-    // Thumbnail reads and decodes; declared last so that destroying the feed waits for one in
-    // flight while the blob store it reads from still exists.
+    // Thumbnail reads and decodes, and the preview's loads; declared last so that destroying the
+    // feed waits for one in flight while the stores it reads from still exist.
     QThreadPool m_fileReads;
 };
 

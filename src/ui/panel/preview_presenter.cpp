@@ -1,6 +1,7 @@
 #include "ui/panel/preview_presenter.h"
 
 #include "core/byte_count.h"
+#include "core/future_callbacks.h"
 #include "core/item_texts.h"
 #include "ui/panel/history_feed.h"
 #include "ui/panel/lookup_image_provider.h"
@@ -75,13 +76,21 @@ PreviewPresenter::PreviewPresenter(QQmlEngine* engine, QObject* parent)
 
 PreviewPresenter::~PreviewPresenter() = default;
 
-QSize PreviewPresenter::windowSize(const HistoryItem& item, const std::optional<QString>& text,
-                                   const QSizeF& available) {
+QString PreviewPresenter::laidOutText(const HistoryItem& item, const std::optional<QString>& text) {
+    // Whatever the item holds, layout gets no more than the feed's preview would: a preview
+    // text of a few letters can carry millions of marks.
+    return HistoryFeed::previewCut(text.value_or(item.primaryType));
+}
+
+PreviewPresenter::Fit PreviewPresenter::fit(const HistoryItem& item,
+                                            const std::optional<QString>& text,
+                                            const QSizeF& available) {
     const double maxW = available.width() * 0.9 - kHorizontalPadding;
     const double maxH = available.height() * 0.9 - kVerticalPadding;
     double contentW = 0;
     double contentH = 0;
     int smallestHeight = 110;
+    bool scrolls = false;
     if (item.kind == ItemKind::image && hasPixelSize(item)) {
         const double w = double(*item.pixelWidth);
         const double h = double(*item.pixelHeight);
@@ -91,13 +100,20 @@ QSize PreviewPresenter::windowSize(const HistoryItem& item, const std::optional<
         smallestHeight = 200;
     } else {
         const TextCaps caps = textCaps(available);
-        const QSizeF measured = measure(text.value_or(item.primaryType), caps.width - kTextPadding);
+        const QSizeF measured = measure(laidOutText(item, text), caps.width - kTextPadding);
+        const double needed = std::ceil(measured.height()) + lineHeight() + kTextPadding;
         contentW = std::min(std::ceil(measured.width()) + 12 + kTextPadding, caps.width);
-        contentH =
-            std::min(std::ceil(measured.height()) + lineHeight() + kTextPadding, caps.height);
+        contentH = std::min(needed, caps.height);
+        scrolls = item.kind != ItemKind::image && caps.height < needed;
     }
-    return {std::max(int(std::ceil(contentW + kHorizontalPadding)), 320),
-            std::max(int(std::ceil(contentH + kVerticalPadding)), smallestHeight)};
+    return {QSize(std::max(int(std::ceil(contentW + kHorizontalPadding)), 320),
+                  std::max(int(std::ceil(contentH + kVerticalPadding)), smallestHeight)),
+            scrolls};
+}
+
+QSize PreviewPresenter::windowSize(const HistoryItem& item, const std::optional<QString>& text,
+                                   const QSizeF& available) {
+    return fit(item, text, available).window;
 }
 
 QString PreviewPresenter::caption(const HistoryItem& item, std::optional<int64_t> textBytes) {
@@ -129,19 +145,24 @@ void PreviewPresenter::show(const HistoryItem& item, HistoryFeed& feed) {
         // Decoded no larger than the window shows it.
         const qreal ratio = m_window ? m_window->devicePixelRatio() : 1.0;
         const QSize bound = (m_windowSize.isEmpty() ? kFallbackBound : m_windowSize) * ratio;
-        feed.fullImage(item, bound).then(this, [this, stillShowing](std::optional<QImage> image) {
-            if (!stillShowing())
-                return;
-            m_image = std::move(image);
-            ++m_imageGeneration;
-            emit imageChanged();
-        });
+        futureCallbacks::whenFinished(feed.fullImage(item, bound), this,
+                                      [this, stillShowing](QFuture<std::optional<QImage>> loaded) {
+                                          if (!stillShowing())
+                                              return;
+                                          m_image = loaded.resultCount() > 0 ? loaded.result()
+                                                                             : std::nullopt;
+                                          ++m_imageGeneration;
+                                          emit imageChanged();
+                                      });
         return;
     }
-    feed.fullText(item).then(
-        this, [this, item, stillShowing](std::optional<HistoryFeed::FullText> result) {
+    futureCallbacks::whenFinished(
+        feed.fullText(item), this,
+        [this, item, stillShowing](QFuture<std::optional<HistoryFeed::FullText>> loaded) {
             if (!stillShowing())
                 return;
+            const std::optional<HistoryFeed::FullText> result =
+                loaded.resultCount() > 0 ? loaded.result() : std::nullopt;
             if (result) {
                 m_text = result->text;
                 m_textBytes = result->byteCount;
@@ -180,16 +201,11 @@ void PreviewPresenter::layoutWindow(const HistoryItem& item, const std::optional
     if (!screen)
         return;
     const QRect visible = screen->availableGeometry();
-    const QSize size = windowSize(item, text, visible.size());
+    // One measurement gives the size and whether the text scrolls.
+    const Fit fitted = fit(item, text, visible.size());
+    const QSize size = fitted.window;
     m_windowSize = size;
-    if (item.kind == ItemKind::image) {
-        setTextScrolls(false);
-    } else {
-        const TextCaps caps = textCaps(visible.size());
-        const QSizeF measured = measure(text.value_or(item.primaryType), caps.width - kTextPadding);
-        const double needed = std::ceil(measured.height()) + lineHeight() + kTextPadding;
-        setTextScrolls(std::min(visible.height() * 0.9 - kVerticalPadding, 620.0) < needed);
-    }
+    setTextScrolls(fitted.scrolls);
     if (!m_engine)
         return;
     QQuickView& window = ensureWindow();
@@ -212,9 +228,7 @@ QColor PreviewPresenter::swatch() const {
 QString PreviewPresenter::body() const {
     if (!m_item)
         return {};
-    if (m_text)
-        return *m_text;
-    return m_item->previewText.value_or(m_item->primaryType);
+    return laidOutText(*m_item, m_text ? m_text : m_item->previewText);
 }
 
 QString PreviewPresenter::captionText() const {

@@ -48,6 +48,9 @@ public:
 
     static QSize windowSize(const HistoryItem& item, const std::optional<QString>& text,
                             const QSizeF& available);
+    // What is measured and shown for a text (or, without one, the item's type): cut to the
+    // feed's preview limits, so that no item can stall the layout.
+    static QString laidOutText(const HistoryItem& item, const std::optional<QString>& text);
     static QString caption(const HistoryItem& item, std::optional<int64_t> textBytes);
 
     void show(const HistoryItem& item, HistoryFeed& feed);
@@ -82,6 +85,12 @@ signals:
     void textScrollsChanged();
 
 private:
+    struct Fit {
+        QSize window;
+        bool scrolls; // the text is taller than the largest window
+    };
+    static Fit fit(const HistoryItem& item, const std::optional<QString>& text,
+                   const QSizeF& available);
     QQuickView& ensureWindow();
     void setTextScrolls(bool value);
 
