@@ -10,6 +10,7 @@
 #include "storage/fts_query.h"
 #include "storage/history_order.h"
 #include "storage/history_records.h"
+#include "storage/plain_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -18,8 +19,20 @@ namespace varnet {
 
 namespace {
 
-constexpr qsizetype kPreviewLength = 200;
-constexpr qsizetype kFullTextLength = 500'000;
+using plainText::kFullTextLength;
+using plainText::kPreviewLength;
+
+// The ids in the first column of a query's rows.
+std::vector<int64_t> selectIds(DatabasePool& pool, const QString& sql,
+                               const std::vector<SqlValue>& arguments = {}) {
+    return pool.read([&](DatabaseConnection& db) {
+        std::vector<int64_t> result;
+        Statement rows = db.prepare(sql, arguments);
+        while (rows.next())
+            result.push_back(rows.integer(0));
+        return result;
+    });
+}
 
 // The recognised text as one line: pieces between line breaks, empty ones dropped.
 QString firstLinePreview(const QString& text) {
@@ -150,19 +163,14 @@ void HistoryStore::markOCRPendingSync(int64_t itemId) {
 }
 
 int64_t HistoryStore::reindexTruncatedTextSync() {
-    const std::vector<int64_t> ids = m_pool->read([](DatabaseConnection& db) {
-        std::vector<int64_t> result;
-        Statement rows =
-            db.prepare(QStringLiteral("SELECT item.id FROM item\n"
-                                      "JOIN itemSearch ON itemSearch.itemId = item.id\n"
-                                      "WHERE item.kind != 'image'\n"
-                                      "  AND length(item.previewText) = ?\n"
-                                      "  AND length(itemSearch.previewText) <= ?"),
-                       {int64_t(kPreviewLength), int64_t(kPreviewLength)});
-        while (rows.next())
-            result.push_back(rows.integer(0));
-        return result;
-    });
+    const std::vector<int64_t> ids =
+        selectIds(*m_pool,
+                  QStringLiteral("SELECT item.id FROM item\n"
+                                 "JOIN itemSearch ON itemSearch.itemId = item.id\n"
+                                 "WHERE item.kind != 'image'\n"
+                                 "  AND length(item.previewText) = ?\n"
+                                 "  AND length(itemSearch.previewText) <= ?"),
+                  {int64_t(kPreviewLength), int64_t(kPreviewLength)});
     int64_t repaired = 0;
     for (const int64_t id : ids) {
         std::vector<PasteboardSnapshot::Asset> payload;
@@ -195,14 +203,8 @@ int64_t HistoryStore::reindexTruncatedTextSync() {
 }
 
 int64_t HistoryStore::nameFileItemsSync() {
-    const std::vector<int64_t> ids = m_pool->read([](DatabaseConnection& db) {
-        std::vector<int64_t> result;
-        Statement rows = db.prepare(
-            QStringLiteral("SELECT id FROM item WHERE kind = 'file' AND fileCount IS NULL"));
-        while (rows.next())
-            result.push_back(rows.integer(0));
-        return result;
-    });
+    const std::vector<int64_t> ids = selectIds(
+        *m_pool, QStringLiteral("SELECT id FROM item WHERE kind = 'file' AND fileCount IS NULL"));
     int64_t named = 0;
     for (const int64_t id : ids) {
         std::vector<PasteboardSnapshot::Asset> payload;

@@ -136,7 +136,10 @@ TEST_P(WaylandPasteboardTest, OwnWriteIsServedAsWrittenAndNotReportedBack) {
     image.save(&buffer, "PNG");
     const long long written =
         pasteboard->writeItem({{t::html, "<i>back</i>"}, {t::string, "back"}, {t::png, png}});
-    EXPECT_EQ(paste({"--no-newline", "-t", "text/html"}), QByteArray("<i>back</i>"));
+    // The write is handed to the connection's thread; the compositor has it a moment later.
+    EXPECT_TRUE(waitUntil([&] {
+        return paste({"--no-newline", "-t", "text/html"}) == QByteArray("<i>back</i>");
+    })) << paste({"--no-newline", "-t", "text/html"}).toStdString();
     EXPECT_EQ(paste({"--no-newline"}), QByteArray("back"));
     EXPECT_EQ(paste({"-t", "image/png"}), png);
     const QByteArray offered = paste({"--list-types"});
