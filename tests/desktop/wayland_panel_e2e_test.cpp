@@ -329,6 +329,48 @@ TEST_F(WaylandPanelTest, ThePanelFillsWhateverSizeTheCompositorGivesIt) {
     }
 }
 
+TEST_F(WaylandPanelTest, ThePreviewOpensInsideThePanelWhichKeepsTheFocus) {
+    launchOnSway();
+    copied("a line to look at closely");
+    ASSERT_EQ(toggle(), 0);
+    ASSERT_TRUE(waitForPanel(true)) << dump().toStdString();
+    expectFocusedPanel();
+
+    // Space with an empty search shows the preview: a popup of the panel, never a window sway
+    // would tile or give the focus (which would close the panel and the preview with it).
+    ASSERT_EQ(type({"-k", "space"}), 0);
+    ASSERT_TRUE(waitForLog("preview shown as a popup of the panel", 20000)) << dump().toStdString();
+    const auto panelLosesOut = [&] {
+        const SwayWindow shown = panel();
+        return !shown.mapped || !shown.focused || window("org.varnet.Varnet", "Preview").mapped;
+    };
+    EXPECT_FALSE(waitUntil(panelLosesOut, 1500)) << dump().toStdString();
+    if (const QString shots = qEnvironmentVariable("VARNET_SHOTS"); !shots.isEmpty())
+        runOnSway("grim", {shots + "/preview-on-sway.png"});
+
+    // Escape hides the preview and leaves the panel open and focused; a second one closes it.
+    ASSERT_EQ(type({"-k", "Escape"}), 0);
+    EXPECT_FALSE(waitUntil(panelLosesOut, 1500)) << dump().toStdString();
+    ASSERT_EQ(type({"-k", "Escape"}), 0);
+    EXPECT_TRUE(waitForPanel(false)) << dump().toStdString();
+
+    // Closing the panel while the preview shows takes the preview with it, and both come back.
+    ASSERT_EQ(toggle(), 0);
+    ASSERT_TRUE(waitForPanel(true)) << dump().toStdString();
+    expectFocusedPanel();
+    ASSERT_EQ(type({"-k", "space"}), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return logLines().filter("preview shown as a popup of the panel").size() >= 2; },
+        20000))
+        << dump().toStdString();
+    ASSERT_EQ(toggle(), 0);
+    EXPECT_TRUE(waitForPanel(false)) << dump().toStdString();
+    ASSERT_EQ(toggle(), 0);
+    ASSERT_TRUE(waitForPanel(true)) << dump().toStdString();
+    expectFocusedPanel();
+    EXPECT_TRUE(appRunning()) << dump().toStdString();
+}
+
 TEST_F(WaylandPanelTest, SearchAndReturnPasteThePickIntoTheWindowUnderThePanel) {
     launchOnSway();
     ASSERT_TRUE(waitForLog("paste keystrokes through the compositor's virtual keyboard"))

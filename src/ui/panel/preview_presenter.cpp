@@ -3,6 +3,7 @@
 #include "core/byte_count.h"
 #include "core/future_callbacks.h"
 #include "core/item_texts.h"
+#include "core/logging.h"
 #include "ui/panel/history_feed.h"
 #include "ui/panel/lookup_image_provider.h"
 #include "ui/panel/swatch_color.h"
@@ -137,6 +138,8 @@ void PreviewPresenter::show(const HistoryItem& item, HistoryFeed& feed) {
         QQuickView& window = ensureWindow();
         window.show();
         window.raise();
+        qCDebug(log::panel, "preview shown as %s",
+                m_popup ? "a popup of the panel" : "a window of its own");
     }
 
     const QString hash = item.contentHash;
@@ -209,6 +212,23 @@ void PreviewPresenter::layoutWindow(const HistoryItem& item, const std::optional
     if (!m_engine)
         return;
     QQuickView& window = ensureWindow();
+    if (m_popup) {
+        // Placed once, as it is mapped, relative to the panel: a popup whose text arrives
+        // larger is mapped again to stay centred on the panel.
+        const QRect panel = m_anchor->geometry();
+        const QRect centred(panel.x() + (panel.width() - size.width()) / 2,
+                            panel.y() + (panel.height() - size.height()) / 2, size.width(),
+                            size.height());
+        if (window.geometry() == centred)
+            return;
+        const bool shown = window.isVisible();
+        if (shown)
+            window.hide();
+        window.setGeometry(centred);
+        if (shown)
+            window.show();
+        return;
+    }
     window.setScreen(screen);
     window.setGeometry(visible.x() + (visible.width() - size.width()) / 2,
                        visible.y() + (visible.height() - size.height()) / 2, size.width(),
@@ -253,8 +273,16 @@ QQuickView& PreviewPresenter::ensureWindow() {
                                    return *self->m_image;
                                }));
     m_window = std::make_unique<QQuickView>(m_engine, nullptr);
-    m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::WindowDoesNotAcceptFocus);
+    // On Wayland a window of its own would be a toplevel that the compositor may tile and give
+    // the focus, which closes the panel; a popup of the panel never takes the focus.
+    m_popup = m_anchor && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (m_popup) {
+        m_window->setFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        m_window->setTransientParent(m_anchor);
+    } else {
+        m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus);
+    }
     m_window->setTitle(QStringLiteral("Preview"));
     m_window->setColor(Qt::transparent);
     m_window->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -20,9 +20,9 @@ namespace varnet {
 
 class HistoryFeed;
 
-// The item preview: one item large in a frameless window centred on the panel's screen, its full
-// image or text loaded through the feed. The window never takes the focus, so the panel keeps
-// the keyboard; a click on it hides it.
+// The item preview: one item large in a frameless window centred on the panel's screen (on
+// Wayland a popup centred on the panel), its full image or text loaded through the feed. The window
+// never takes the focus, so the panel keeps the keyboard; a click on it hides it.
 class PreviewPresenter : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool showing READ showing NOTIFY itemChanged)
@@ -103,6 +103,8 @@ private:
     int m_imageGeneration = 0;
     QSize m_windowSize;
     QPointer<QWindow> m_anchor;
+    // Whether the window is a popup of the anchor (on Wayland) rather than a window of its own.
+    bool m_popup = false;
     std::unique_ptr<QQuickView> m_window;
 };
 
