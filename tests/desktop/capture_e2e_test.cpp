@@ -1,5 +1,6 @@
 #include "core/pasteboard_types.h"
 #include "desktop/capture_desktop_test.h"
+
 #include "storage/blob_store.h"
 #include "storage/history_store.h"
 #include "support/temp_home.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <QThread>
 
 using varnet::test::CaptureDesktopTest;
@@ -34,6 +36,27 @@ TEST_F(CaptureDesktopTest, TextCopiesAreRecordedTrimmedAndACopyAgainMovesToTheTo
     EXPECT_EQ(store().payloadSync(*all[0].id)[0].data, QByteArray("  first copy \n"));
     EXPECT_EQ(terminateApp(), 0);
     EXPECT_TRUE(logLines().filter("monitor stopped").size() == 1);
+}
+
+TEST_F(CaptureDesktopTest, AnOwnerSlowToAnswerIsAskedOnlyByTheMonitorsReader) {
+    launch();
+    // An owner that answers nothing for a while after it copies, as one busy serving a large
+    // transfer does (whether its copy is kept then depends on the reader's time-outs). The
+    // reader alone asks it anything: nothing on the application's main thread (the panel's
+    // search field exists from launch) waits for its answer.
+    QProcess* owner =
+        copyWithPeer({"--hang-ms", "1000", "--log-requests", "UTF8_STRING=from a slow owner"});
+    // Its requests are answered, and so logged, once it wakes; another copy then ends it.
+    ASSERT_TRUE(waitUntil([&] { return owner->canReadLine(); }, 10000));
+    copyText("taken back");
+    waitForNewest("taken back");
+    ASSERT_TRUE(owner->state() == QProcess::NotRunning || owner->waitForFinished(10000));
+    const QByteArray log = owner->readAllStandardOutput();
+    QSet<QByteArray> requestors;
+    for (const QByteArray& line : log.split('\n'))
+        if (line.startsWith("request TARGETS by "))
+            requestors.insert(line.mid(int(qstrlen("request TARGETS by "))));
+    EXPECT_EQ(requestors.size(), 1) << log.toStdString();
 }
 
 TEST_F(CaptureDesktopTest, ImageCopyIsRecordedWithItsThumbnailAndPixelSize) {

@@ -15,8 +15,10 @@
 #include "ui/panel/preview_presenter.h"
 #include "ui/panel/symbol_image_provider.h"
 
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QScreen>
 #include <QUrl>
 
@@ -85,6 +87,12 @@ HistoryPanelController::HistoryPanelController(HistoryFeed& feed, PasteboardMoni
     m_panel->setSource(QUrl(QStringLiteral("qrc:/qml/HistoryPanelView.qml")));
     for (const QQmlError& error : m_panel->errors())
         qCCritical(log::panel, "panel view: %s", qUtf8Printable(error.toString()));
+    // Text fields ask the clipboard's owner whether it holds text after every copy in any
+    // application, on this thread; an owner busy serving the monitor's own transfer then holds
+    // up the whole application for seconds. The fields paste on demand and need no such answer.
+    if (QQuickItem* root = m_panel->rootObject())
+        for (QObject* object : root->findChildren<QObject*>())
+            QObject::disconnect(QGuiApplication::clipboard(), nullptr, object, nullptr);
 
     feed.onActivate = [self = QPointer<HistoryPanelController>(this)](const HistoryItem& item) {
         if (!self)

@@ -7,7 +7,8 @@
 // manager reports it as the active window before copying, --hang-ms blocks the event loop right
 // after taking the clipboard so that no request is answered for that long. Prints "owned" once the
 // clipboard is ours; exits when another client takes it, or after --exit-after-ms.
-// --log-requests prints "request TARGET" for every selection request another client sends.
+// --log-requests prints "request TARGET by WINDOW" for every selection request another client
+// sends, WINDOW being the requestor's.
 #include "active_window.h"
 
 #include <QAbstractNativeEventFilter>
@@ -34,7 +35,8 @@ public:
         if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
             return false;
         const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
-        std::printf("request %s\n", qPrintable(atomName(request->target)));
+        std::printf("request %s by 0x%x\n", qPrintable(atomName(request->target)),
+                    unsigned(request->requestor));
         std::fflush(stdout);
         return false;
     }
