@@ -158,7 +158,10 @@ TEST_P(WaylandPasteboardTest, PrimaryIsWrittenBesideTheClipboardAndNeverTakenFor
     pasteboard->writeItem({{t::string, "clipboard"}});
     const long long count = pasteboard->changeCount();
     ASSERT_TRUE(pasteboard->writePrimary("line one\nline two\n"));
-    EXPECT_EQ(paste({"--primary", "--no-newline"}), QByteArray("line one\nline two\n"));
+    // Handed to the connection's thread like the clipboard: the compositor has it a moment later.
+    EXPECT_TRUE(waitUntil([&] {
+        return paste({"--primary", "--no-newline"}) == QByteArray("line one\nline two\n");
+    })) << paste({"--primary", "--no-newline"}).toStdString();
     EXPECT_EQ(paste({"--no-newline"}), QByteArray("clipboard"));
     // Anything the compositor reports of it has arrived by now.
     waitUntil([] { return false; }, 300);
