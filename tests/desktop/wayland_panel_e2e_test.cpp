@@ -296,14 +296,19 @@ TEST_F(WaylandPanelTest, ThePanelFillsWhateverSizeTheCompositorGivesIt) {
         QStringList commands;
         std::function<bool(const QSize&)> wanted;
     } steps[] = {
+        // Laid out for the tiled size, and that size committed as sway shows it, so that
+        // floating it again is not mixed up with the tiled configure still on its way.
         {"tiled",
          {panelWindow + " floating disable"},
-         [](const QSize& window) { return window.width() > 1000; }},
-        // The rule added and sway reloaded: floating again at the panel's own size, and laid
-        // out for it rather than for the tiled size it had.
+         [this](const QSize& window) {
+             return window.width() > 1000 && panel().rect.width() > 1000;
+         }},
+        // The rule added and sway reloaded: floating again. Sway gives it back the panel's own
+        // size, or, when its configure leaves the size to the window, the panel keeps the one it
+        // has; either way it is laid out for the window it is in (checked below).
         {"floating again",
          {panelWindow + " floating enable"},
-         [](const QSize& window) { return window.width() < 1000; }},
+         [this](const QSize&) { return panel().floating; }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
