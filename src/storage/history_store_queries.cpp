@@ -34,6 +34,26 @@ std::vector<int64_t> selectIds(DatabasePool& pool, const QString& sql,
     });
 }
 
+// The bytes of the representation of that type, or null.
+const QByteArray* assetOf(const std::vector<PasteboardSnapshot::Asset>& payload,
+                          const QString& type) {
+    for (const PasteboardSnapshot::Asset& asset : payload)
+        if (asset.type == type)
+            return &asset.data;
+    return nullptr;
+}
+
+// What read gives, or nothing where a blob is missing or unreadable: repairs skip such items
+// and try them again at the next start.
+template <typename Read>
+std::optional<std::vector<PasteboardSnapshot::Asset>> readablePayload(Read read) {
+    try {
+        return read();
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 // The recognised text as one line: pieces between line breaks, empty ones dropped.
 QString firstLinePreview(const QString& text) {
     static const QRegularExpression breaks(
@@ -173,18 +193,11 @@ int64_t HistoryStore::reindexTruncatedTextSync() {
                   {int64_t(kPreviewLength), int64_t(kPreviewLength)});
     int64_t repaired = 0;
     for (const int64_t id : ids) {
-        std::vector<PasteboardSnapshot::Asset> payload;
-        try {
-            payload = payloadSync(id);
-        } catch (const Error&) {
+        const auto payload = readablePayload([&] { return payloadSync(id); });
+        const QByteArray* plain = payload ? assetOf(*payload, pasteboardType::string) : nullptr;
+        if (!plain)
             continue;
-        }
-        const auto plain = std::find_if(payload.begin(), payload.end(), [](const auto& asset) {
-            return asset.type == pasteboardType::string;
-        });
-        if (plain == payload.end())
-            continue;
-        const auto decoded = graphemeText::decodeUtf8(plain->data);
+        const auto decoded = graphemeText::decodeUtf8(*plain);
         if (!decoded)
             continue;
         const QString full = graphemeText::trimmed(*decoded);
@@ -207,23 +220,12 @@ int64_t HistoryStore::nameFileItemsSync() {
         *m_pool, QStringLiteral("SELECT id FROM item WHERE kind = 'file' AND fileCount IS NULL"));
     int64_t named = 0;
     for (const int64_t id : ids) {
-        std::vector<PasteboardSnapshot::Asset> payload;
-        try {
-            payload = payloadSync(id);
-        } catch (const Error&) {
-            continue;
-        }
-        const auto typed = [&](const QString& type) -> const QByteArray* {
-            for (const PasteboardSnapshot::Asset& asset : payload)
-                if (asset.type == type)
-                    return &asset.data;
-            return nullptr;
-        };
-        const QByteArray* list = typed(pasteboardType::fileURL);
+        const auto payload = readablePayload([&] { return payloadSync(id); });
+        const QByteArray* list = payload ? assetOf(*payload, pasteboardType::fileURL) : nullptr;
         if (!list)
             continue;
         std::optional<QString> ownerText;
-        if (const QByteArray* plain = typed(pasteboardType::string))
+        if (const QByteArray* plain = assetOf(*payload, pasteboardType::string))
             if (const auto decoded = graphemeText::decodeUtf8(*plain))
                 ownerText = graphemeText::trimmed(*decoded);
         const FileItemText text =
