@@ -56,7 +56,10 @@ QString cut(const QString& text, qsizetype length) {
 
 QStringList fileNames(const QByteArray& list) {
     QStringList names;
-    for (const QByteArray& raw : list.split('\n')) {
+    // Some owners end the list with a NUL rather than a line end.
+    QByteArray lines = list;
+    lines.replace('\0', '\n');
+    for (const QByteArray& raw : lines.split('\n')) {
         const QByteArray line = raw.trimmed(); // also the CR of a CRLF line end
         if (line.isEmpty() || line.startsWith('#'))
             continue;

@@ -46,6 +46,10 @@ TEST(UriList, FileNamesFromWhatOwnersReallyOffer) {
          {"https://ann@example.com/"}},
         {"nothing", "", {}},
         {"only comments", "# nothing\r\n#\r\n", {}},
+        // PCManFM ends its list with a NUL instead of a line end.
+        {"a list ended by a NUL",
+         QByteArray("file:///tmp/files/Annual%20Report%202024.pdf\0", 45),
+         {"Annual Report 2024.pdf"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(uriList::fileNames(c.list), c.names) << c.name;
